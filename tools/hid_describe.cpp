@@ -105,7 +105,9 @@ int Describe(const std::string& file, bool json) {
       entry["usage_page"] = c.usagePage;
       entry["usage"] = c.usage;
       entry["report_ids"] = Json::Value(Json::arrayValue);
-      for (uint8_t id : c.reportIds) entry["report_ids"].append(id);
+      for (uint8_t id : c.reportIds) {
+        if (id != 0) entry["report_ids"].append(id);  // 0 stands for "no report ID"
+      }
       entry["input_length"] = c.caps.inputReportByteLength;
       entry["output_length"] = c.caps.outputReportByteLength;
       entry["feature_length"] = c.caps.featureReportByteLength;
@@ -153,8 +155,14 @@ std::string PathRefusal(const std::string& path, const std::vector<DeviceIdentit
     }
   }
   if (!product) return "not bound: not a supported device";
-  return "not bound: interface " + std::to_string(mi) + " collection " + std::to_string(col) +
-         " is not used by the program";
+  std::string used;
+  for (const DeviceIdentity& row : SupportedDeviceTable()) {
+    if (row.vendorId != vid || row.productId != pid) continue;
+    used += used.empty() ? "" : ", ";
+    used += "interface " + std::to_string(row.interfaceNumber) + " collection " +
+            std::to_string(row.collectionNumber);
+  }
+  return "not bound: this collection is not used (the program takes " + used + ")";
 }
 
 int List(bool demo) {

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         CollectionCase{"consumer", kConsumerControl, 0x0C, 0x01, 3, 0, 0, 1, 0},
         CollectionCase{"vendor", kVendorCommand, 0xFF1C, 0x92, 64, 64, 0, 0, 1},
         CollectionCase{"axis", kScaledAxis, 0x01, 0x05, 2, 0, 0, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(ReportDescriptor, SeveralCollectionsInOneInterfaceKeepOrderAndReportIds) {
   auto parsed = ParseReportDescriptor(Concat({NumberedKeyboard(), kConsumerControl, kVendorCommand}));
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"nested_too_deep", DeeplyNested()},
         BadCase{"no_collection", {0x05, 0x01, 0x09, 0x02}},
         BadCase{"too_long", std::vector<uint8_t>(kMaxReportDescriptorSize + 1, 0x00)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // Decodes report with the input items of the only (or given) collection.
 std::vector<HidDataItem> Unpack(const std::vector<uint8_t>& descriptor,
