@@ -164,6 +164,7 @@ bool HidDevice::WriteReport(uint32_t count, uint32_t& bytesWritten, const uint8_
 }
 
 bool HidDevice::UnpackInputReport(const uint8_t* report, uint32_t length) {
+  std::lock_guard guard(connectionLock_);  // a Close from another thread may release the items
   if (!collection_ || report == nullptr) return false;
   return vantor::UnpackInputReport(*collection_, std::span(report, length), inputItems_);
 }
