@@ -6,7 +6,7 @@ seconds=${1:-60}
 build="$root/build-fuzz"
 "$root/scripts/setup.sh"
 CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOR_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" -j"$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build" --target fuzzers -j"$(nproc 2>/dev/null || echo 2)" >/dev/null
 for target in "$build"/fuzz/fuzz_*; do
   [[ -x "$target" ]] || continue
   name=$(basename "$target")
