@@ -9,11 +9,14 @@
 #include <thread>
 
 #include "tests/platform/fake_sysfs.h"
-#include "tests/platform/test_descriptors.h"
+#include "sim/sim_descriptors.h"
 #include "transport/device_identity.h"
 
 namespace vantor::hidraw_test {
 namespace {
+
+// A descriptor cut off in the middle of an item.
+const std::vector<uint8_t> kTruncated = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x26, 0xFF};
 
 constexpr const char* kCommandPath = "/dev/hidraw3#vid_1a2b&pid_2210&mi_01&col04";
 
@@ -21,7 +24,7 @@ FakeNode BootMouseNode(unsigned number) {
   FakeNode node;
   node.number = number;
   node.usbInterface = 0;
-  node.descriptor = kBootMouse;
+  node.descriptor = SimBootMouseDescriptor();
   return node;
 }
 
@@ -32,7 +35,7 @@ FakeNode CommandNode(unsigned number, uint16_t productId = 0x2210) {
   node.usbInterface = 1;
   node.bcdDevice = 0x0105;
   node.phys = "usb-0000:00:14.0-2/input1";
-  node.descriptor = kCommandInterface;
+  node.descriptor = SimCommandInterfaceDescriptor();
   return node;
 }
 
@@ -165,7 +168,7 @@ TEST_F(HidrawBackendTest, OpenGivesAttributesAndDescriptorOfTheNode) {
   EXPECT_EQ(nodes.opened, std::vector<std::string>{"/dev/hidraw3"});
   EXPECT_TRUE(nodes.lastAccess.read && nodes.lastAccess.write);
   EXPECT_EQ(connection->Attributes(), (HidAttributes{0x1A2B, 0x2210, 0x0105}));
-  EXPECT_EQ(connection->ReportDescriptor(), kCommandInterface);
+  EXPECT_EQ(connection->ReportDescriptor(), SimCommandInterfaceDescriptor());
 }
 
 // Opens that reach the node but find it is not (or no longer) the device of the path.

@@ -7,7 +7,7 @@
 
 #include "platform/hidraw_backend.h"
 #include "tests/platform/fake_sysfs.h"
-#include "tests/platform/test_descriptors.h"
+#include "sim/sim_descriptors.h"
 #include "transport/hid_device.h"
 
 namespace vantor::hidraw_test {
@@ -20,7 +20,7 @@ class HidrawHidDeviceTest : public ::testing::Test {
     node.number = 3;
     node.usbInterface = 1;
     node.bcdDevice = 0x0105;
-    node.descriptor = kCommandInterface;
+    node.descriptor = SimCommandInterfaceDescriptor();
     sysfs.Add(node);
   }
 
