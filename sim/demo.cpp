@@ -1,0 +1,15 @@
+#include "sim/demo.h"
+
+#include "sim/sim_mouse.h"
+#include "sim/sim_pad.h"
+
+namespace vantor {
+
+std::shared_ptr<SimHidBackend> MakeDemoBackend() {
+  auto backend = std::make_shared<SimHidBackend>();
+  backend->Plug(std::make_shared<SimMouse>(), kDemoMouseName);
+  backend->Plug(std::make_shared<SimMousePad>(), kDemoPadName);
+  return backend;
+}
+
+}  // namespace vantor

@@ -1,0 +1,243 @@
+#include "sim/sim_command_device.h"
+
+#include <algorithm>
+
+#include "sim/sim_descriptors.h"
+#include "transport/device_identity.h"
+
+namespace vantor {
+
+uint16_t SimReportChecksum(std::span<const uint8_t, kReportSize> report) {
+  uint32_t sum = 0;
+  for (size_t i = 3; i < kReportSize; ++i) sum += report[i];
+  return static_cast<uint16_t>(sum & 0xFFFF);
+}
+
+namespace {
+
+void SealAnswer(Report& report) {
+  const uint16_t sum = SimReportChecksum(report);
+  report[1] = static_cast<uint8_t>(sum & 0xFF);
+  report[2] = static_cast<uint8_t>(sum >> 8);
+}
+
+// A response to the previous request: its command and bytes 4 to 6, status 0, no data.
+Report StaleAnswer(const std::optional<Report>& previous) {
+  Report stale{};
+  stale[0] = kCommandReportId;
+  if (previous) std::copy_n(previous->begin() + 3, 4, stale.begin() + 3);
+  SealAnswer(stale);
+  return stale;
+}
+
+std::vector<SimInterface> StandardInterfaces() {
+  return {SimInterface{kSimBootMouseInterface, SimBootMouseDescriptor()},
+          SimInterface{kSimCommandInterface, SimCommandInterfaceDescriptor()}};
+}
+
+}  // namespace
+
+SimCommandDevice::SimCommandDevice(uint16_t productId, size_t ledCount, uint16_t version)
+    : SimDevice(HidAttributes{MAKER_VENDOR_ID, productId, version}, StandardInterfaces()),
+      ledFrame_(3 * ledCount, 0) {
+  status_ = {100, 0, 0, 0, 0, 0};
+}
+
+bool SimCommandDevice::Consume(int& count) {
+  if (count == kSimAlways) return true;
+  if (count > 0) {
+    --count;
+    return true;
+  }
+  return false;
+}
+
+void SimCommandDevice::OnOutputReport(uint16_t interfaceNumber, std::span<const uint8_t> report) {
+  if (interfaceNumber != kSimCommandInterface || report.empty()) return;
+  if (report[0] == kSimKeyboardReportId) {
+    std::lock_guard lock(mutex_);
+    keyboardLeds_ = report.size() > 1 ? report[1] : 0;
+    return;
+  }
+  if (report[0] != kCommandReportId) return;
+
+  Report request{};
+  std::copy_n(report.begin(), std::min(report.size(), kReportSize), request.begin());
+  bool unplug = false;
+  {
+    std::lock_guard lock(mutex_);
+    log_.push_back(request);
+    while (log_.size() > kSimRequestLogCapacity) log_.pop_front();
+    ++requestCount_;
+    std::optional<Report> previous = previousRequest_;
+    previousRequest_ = request;
+
+    if (misbehaviour_.unplugAfter > 0 && --misbehaviour_.unplugAfter == 0) {
+      unplug = true;
+    } else if (!Consume(misbehaviour_.noAnswer)) {
+      Report response{};
+      response[0] = kCommandReportId;
+      std::copy_n(request.begin() + 3, 4, response.begin() + 3);
+      uint8_t status;
+      const uint16_t claimed = static_cast<uint16_t>(request[1] | (request[2] << 8));
+      if (claimed != SimReportChecksum(request)) {
+        ++badChecksumCount_;
+        status = kStatusErrorFF;
+      } else if (Consume(misbehaviour_.errorStatus)) {
+        status = misbehaviour_.status;
+      } else {
+        status = HandleRequest(request, response);
+      }
+      response[7] = status;
+      SealAnswer(response);
+      const int delay = misbehaviour_.answerDelayMs;
+      if (Consume(misbehaviour_.staleAnswer)) {
+        EmitInput(kSimCommandInterface, StaleAnswer(previous), delay);
+      }
+      EmitInput(kSimCommandInterface, response, delay);
+    }
+  }
+  // Outside the model's lock: the backend closes the device's connections.
+  if (unplug) UnplugSelf();
+}
+
+uint8_t SimCommandDevice::HandleRequest(const Report& request, Report& response) {
+  switch (static_cast<Command>(request[3])) {
+    case Command::Begin:
+      ++beginCount_;
+      return 0;
+    case Command::End:
+      ++endCount_;
+      return 0;
+    case Command::ReadInfo:
+      return ReadMemory(info_, request, response);
+    case Command::StreamLight: {
+      const uint8_t status = WriteMemory(ledFrame_, request);
+      if (status == 0) ++ledStreamCount_;
+      return status;
+    }
+    case Command::ReadStatus:
+      return ReadMemory(status_, request, response);
+    case Command::CheckOnline:
+      response[kReportDataOffset] = online_ ? 0xFF : 0x00;
+      return 0;
+    default:
+      return kStatusErrorFE;
+  }
+}
+
+uint8_t SimCommandDevice::ReadMemory(std::span<const uint8_t> memory, const Report& request,
+                                     Report& response) {
+  const size_t length = RequestLength(request);
+  const size_t offset = RequestOffset(request);
+  if (length > kChunkSize || offset + length > memory.size()) return kStatusErrorFE;
+  std::copy_n(memory.begin() + static_cast<std::ptrdiff_t>(offset), length,
+              response.begin() + kReportDataOffset);
+  return 0;
+}
+
+uint8_t SimCommandDevice::WriteMemory(std::span<uint8_t> memory, const Report& request) {
+  const size_t length = RequestLength(request);
+  const size_t offset = RequestOffset(request);
+  if (length > kChunkSize || offset + length > memory.size()) return kStatusErrorFE;
+  std::copy_n(request.begin() + kReportDataOffset, length,
+              memory.begin() + static_cast<std::ptrdiff_t>(offset));
+  return 0;
+}
+
+void SimCommandDevice::SetMisbehaviour(const SimMisbehaviour& misbehaviour) {
+  std::lock_guard lock(mutex_);
+  misbehaviour_ = misbehaviour;
+}
+
+SimMisbehaviour SimCommandDevice::Misbehaviour() const {
+  std::lock_guard lock(mutex_);
+  return misbehaviour_;
+}
+
+std::vector<Report> SimCommandDevice::RequestLog() const {
+  std::lock_guard lock(mutex_);
+  return {log_.begin(), log_.end()};
+}
+
+void SimCommandDevice::ClearRequestLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+size_t SimCommandDevice::RequestCount() const {
+  std::lock_guard lock(mutex_);
+  return requestCount_;
+}
+
+size_t SimCommandDevice::BadChecksumCount() const {
+  std::lock_guard lock(mutex_);
+  return badChecksumCount_;
+}
+
+size_t SimCommandDevice::BeginCount() const {
+  std::lock_guard lock(mutex_);
+  return beginCount_;
+}
+
+size_t SimCommandDevice::EndCount() const {
+  std::lock_guard lock(mutex_);
+  return endCount_;
+}
+
+std::array<uint8_t, kSimInfoBlockSize> SimCommandDevice::InfoBlock() const {
+  std::lock_guard lock(mutex_);
+  return info_;
+}
+
+void SimCommandDevice::SetInfoBlock(const std::array<uint8_t, kSimInfoBlockSize>& info) {
+  std::lock_guard lock(mutex_);
+  info_ = info;
+  OnInfoBlockChanged();
+}
+
+std::array<uint8_t, kSimStatusRecordSize> SimCommandDevice::StatusRecord() const {
+  std::lock_guard lock(mutex_);
+  return status_;
+}
+
+void SimCommandDevice::SetStatusRecord(const std::array<uint8_t, kSimStatusRecordSize>& status) {
+  std::lock_guard lock(mutex_);
+  status_ = status;
+}
+
+bool SimCommandDevice::Online() const {
+  std::lock_guard lock(mutex_);
+  return online_;
+}
+
+void SimCommandDevice::SetOnline(bool online) {
+  std::lock_guard lock(mutex_);
+  online_ = online;
+}
+
+std::vector<uint8_t> SimCommandDevice::LastLedFrame() const {
+  std::lock_guard lock(mutex_);
+  return ledFrame_;
+}
+
+size_t SimCommandDevice::LedStreamCount() const {
+  std::lock_guard lock(mutex_);
+  return ledStreamCount_;
+}
+
+uint8_t SimCommandDevice::KeyboardLeds() const {
+  std::lock_guard lock(mutex_);
+  return keyboardLeds_;
+}
+
+bool SimCommandDevice::EmitConsumerUsage(uint16_t usage, int delayMs) {
+  const std::array<uint8_t, kSimConsumerInputLength> press = {
+      kSimConsumerReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)};
+  const std::array<uint8_t, kSimConsumerInputLength> release = {kSimConsumerReportId, 0, 0};
+  const bool pressed = EmitInput(kSimCommandInterface, press, delayMs);
+  const bool released = EmitInput(kSimCommandInterface, release, delayMs);
+  return pressed && released;
+}
+
+}  // namespace vantor
