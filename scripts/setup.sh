@@ -5,7 +5,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config ccache git
-  libjsoncpp-dev
+  libjsoncpp-dev libpugixml-dev
+  libsdl2-dev libcairo2-dev libpango1.0-dev fontconfig   # the UI toolkit
+  fonts-noto-core fonts-noto-cjk                         # copied into Font/ by the build
+  xvfb xdotool xauth                                     # window tests under a virtual display
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
 )
