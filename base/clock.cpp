@@ -42,6 +42,7 @@ int64_t ManualClock::NowMs() const {
 bool ManualClock::WaitUntil(int64_t deadlineMs, std::stop_token stop) {
   std::unique_lock lock(mutex_);
   ++waiters_;
+  ++waitsStarted_;
   changed_.notify_all();  // WaitForWaiters watches the count
   const bool reached = changed_.wait(lock, stop, [&] { return now_ >= deadlineMs; });
   --waiters_;
@@ -58,6 +59,11 @@ void ManualClock::Advance(int64_t ms) {
 int ManualClock::Waiters() const {
   std::lock_guard lock(mutex_);
   return waiters_;
+}
+
+int64_t ManualClock::WaitsStarted() const {
+  std::lock_guard lock(mutex_);
+  return waitsStarted_;
 }
 
 bool ManualClock::WaitForWaiters(int n, int realTimeoutMs) const {

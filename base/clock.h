@@ -45,6 +45,8 @@ class ManualClock final : public Clock {
   void Advance(int64_t ms);
   // Number of threads blocked in WaitUntil right now.
   int Waiters() const;
+  // Number of WaitUntil calls made so far: a test sees a worker go back to sleep after a step.
+  int64_t WaitsStarted() const;
   // Blocks until at least n threads are blocked in WaitUntil (so that a test advances time only
   // once the workers are asleep); false when that has not happened within realTimeoutMs.
   bool WaitForWaiters(int n, int realTimeoutMs = 5000) const;
@@ -54,6 +56,7 @@ class ManualClock final : public Clock {
   mutable std::condition_variable_any changed_;
   int64_t now_;
   int waiters_ = 0;
+  int64_t waitsStarted_ = 0;
 };
 
 }  // namespace vantor

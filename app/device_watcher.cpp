@@ -1,0 +1,82 @@
+#include "app/device_watcher.h"
+
+#include <algorithm>
+
+#include "base/debug_trace.h"
+
+namespace vantor {
+
+DeviceWatcher::DeviceWatcher(std::shared_ptr<HidBackend> backend,
+                             std::vector<DeviceIdentity>& entries, MessageLoop& loop,
+                             WindowHandle mainWindow, uint32_t activateMessage, Clock& clock)
+    : device_(std::move(backend)),
+      entries_(entries),
+      loop_(loop),
+      mainWindow_(mainWindow),
+      activateMessage_(activateMessage),
+      clock_(clock) {}
+
+void DeviceWatcher::Run(std::stop_token stop) {
+  firstPass_ = true;
+  while (!stop.stop_requested()) {
+    if (!Pass(stop)) {
+      DebugTrace("device watcher: the HID interfaces cannot be listed; detection ends");
+      return;
+    }
+    if (!clock_.SleepFor(kPassIntervalMs, stop)) return;
+  }
+}
+
+bool DeviceWatcher::Pass(std::stop_token stop) {
+  if (AnyEntryFree()) {
+    if (!device_.EnumeratePaths()) return false;
+    BindPresentInterfaces(stop);
+    if (firstPass_) {
+      firstPass_ = false;
+      loop_.Post(mainWindow_, activateMessage_, 0, 0);
+    }
+    device_.FreePaths();
+  }
+  ProbeBoundEntries(stop);
+  return true;
+}
+
+bool DeviceWatcher::AnyEntryFree() const {
+  return std::any_of(entries_.begin(), entries_.end(), [](const DeviceIdentity& entry) {
+    return entry.inUse == 0 && entry.path.empty();
+  });
+}
+
+void DeviceWatcher::BindPresentInterfaces(std::stop_token stop) {
+  while (auto path = device_.NextPath()) {
+    if (stop.stop_requested()) return;
+    if (!PathMayBind(*path, entries_)) continue;
+    // Candidates are opened read-only and shared: the pages open them again for real.
+    if (!device_.Open(*path, true, false, true, false)) continue;
+    DeviceIdentity candidate;
+    candidate.vendorId = device_.Attributes().vendorId;
+    candidate.productId = device_.Attributes().productId;
+    candidate.interfaceNumber = ParseInterfaceNumber(*path);
+    candidate.collectionNumber = ParseCollectionNumber(*path);
+    candidate.usagePage = device_.Capabilities().usagePage;
+    candidate.usage = device_.Capabilities().usage;
+    device_.Close();
+    if (auto index = BindOpenedInterface(candidate, *path, entries_)) {
+      loop_.Send(mainWindow_, WM_DEVICE_ARRIVED, *index, 0, stop);
+    }
+  }
+}
+
+void DeviceWatcher::ProbeBoundEntries(std::stop_token stop) {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (stop.stop_requested()) return;
+    DeviceIdentity& entry = entries_[i];
+    if (entry.inUse == 0) continue;
+    if (device_.IsPresent(entry.path)) continue;
+    entry.inUse = 0;
+    entry.path.clear();
+    loop_.Send(mainWindow_, WM_DEVICE_REMOVED, i, 0, stop);
+  }
+}
+
+}  // namespace vantor
