@@ -100,13 +100,12 @@ struct MessageLoop::State {
     {
       std::lock_guard lock(mutex);
       while (!sent.empty() && !call) {
-        call = std::move(sent.front());
+        std::shared_ptr<SentCall> candidate = std::move(sent.front());
         sent.pop_front();
-        std::lock_guard callLock(call->mutex);
-        if (call->stage == SentCall::Stage::Abandoned) {
-          call.reset();
-        } else {
-          call->stage = SentCall::Stage::Running;
+        std::lock_guard callLock(candidate->mutex);
+        if (candidate->stage != SentCall::Stage::Abandoned) {  // its sender gave up waiting
+          candidate->stage = SentCall::Stage::Running;
+          call = candidate;
         }
       }
       if (!call && postedAllowed && !posted.empty()) {
