@@ -84,6 +84,14 @@ bool ReadAttribute(const fs::path& file, size_t maxBytes, std::string& out) {
 
 constexpr size_t kMaxTextAttribute = 4096;
 
+// The target of a symbolic link as written, or empty.
+std::string ReadLink(const fs::path& link) {
+  char target[4096];
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target);
+  return n > 0 && static_cast<size_t>(n) < sizeof target ? std::string(target, static_cast<size_t>(n))
+                                                          : std::string();
+}
+
 // The value of KEY in a uevent file ("KEY=value" lines); nothing when absent.
 std::optional<std::string_view> UeventValue(std::string_view uevent, std::string_view key) {
   while (!uevent.empty()) {
@@ -384,7 +392,16 @@ bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
   std::sort(nodes.begin(), nodes.end());
 
   std::vector<std::string> found;
+  std::lock_guard lock(knownLock_);
+  std::map<std::string, KnownNode> stillPresent;
   for (const auto& [number, name] : nodes) {
+    const std::string link = ReadLink(classDir / name / "device");
+    auto known = known_.find(name);
+    if (!link.empty() && known != known_.end() && known->second.deviceLink == link) {
+      found.insert(found.end(), known->second.paths.begin(), known->second.paths.end());
+      stillPresent.emplace(name, std::move(known->second));
+      continue;
+    }
     NodeInfo info;
     std::string error;
     if (!ReadNodeInfo(sysfsRoot_, name, true, info, error)) {
@@ -398,13 +415,17 @@ bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
     }
     const std::string devnode = std::string(kDevFolder) + name;
     const size_t count = descriptor->collections.size();
+    KnownNode node{link, {}};
     for (size_t i = 0; i < count; ++i) {
       const auto collection = static_cast<uint16_t>(count > 1 ? i + 1 : 0);
-      found.push_back(MakeInterfacePath(devnode, info.attributes.vendorId,
-                                        info.attributes.productId, info.interfaceNumber,
-                                        collection));
+      node.paths.push_back(MakeInterfacePath(devnode, info.attributes.vendorId,
+                                             info.attributes.productId, info.interfaceNumber,
+                                             collection));
     }
+    found.insert(found.end(), node.paths.begin(), node.paths.end());
+    if (!link.empty()) stillPresent.emplace(name, std::move(node));
   }
+  known_ = std::move(stillPresent);
   paths.insert(paths.end(), std::make_move_iterator(found.begin()),
                std::make_move_iterator(found.end()));
   return true;

@@ -5,7 +5,9 @@
 // and an eventfd that Cancel() signals, so no transfer is ever left pending after a call.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,8 +38,18 @@ class HidrawBackend final : public HidBackend {
   const std::string& SysfsRoot() const { return sysfsRoot_; }
 
  private:
+  // What the last listing learnt of a node, valid while its `device` link names the same HID
+  // device instance (the kernel gives every plugging a new one): the watcher lists every 100 ms
+  // and need not read and parse the same descriptors again.
+  struct KnownNode {
+    std::string deviceLink;
+    std::vector<std::string> paths;
+  };
+
   std::string sysfsRoot_;
   HidrawNodeOpener opener_;
+  std::mutex knownLock_;
+  std::map<std::string, KnownNode> known_;
 };
 
 // The default opener: open(2) with O_RDWR, O_RDONLY or O_WRONLY after the access flags, and
