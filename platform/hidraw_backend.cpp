@@ -395,7 +395,7 @@ bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
   std::lock_guard lock(knownLock_);
   std::map<std::string, KnownNode> stillPresent;
   for (const auto& [number, name] : nodes) {
-    const std::string link = ReadLink(classDir / name / "device");
+    const std::string link = ReadLink(classDir / name);  // names the HID device instance
     auto known = known_.find(name);
     if (!link.empty() && known != known_.end() && known->second.deviceLink == link) {
       found.insert(found.end(), known->second.paths.begin(), known->second.paths.end());

@@ -38,7 +38,7 @@ class HidrawBackend final : public HidBackend {
   const std::string& SysfsRoot() const { return sysfsRoot_; }
 
  private:
-  // What the last listing learnt of a node, valid while its `device` link names the same HID
+  // What the last listing learnt of a node, valid while its class entry links to the same HID
   // device instance (the kernel gives every plugging a new one): the watcher lists every 100 ms
   // and need not read and parse the same descriptors again.
   struct KnownNode {

@@ -81,6 +81,25 @@ TEST_F(HidrawBackendTest, EnumerateListsEveryCollectionInNodeOrder) {
   EXPECT_TRUE(nodes.opened.empty()) << "enumeration must not open nodes";
 }
 
+TEST_F(HidrawBackendTest, RepeatedListingsFollowNodesThatLeaveOrAreReused) {
+  sysfs.Add(BootMouseNode(2));
+  sysfs.Add(CommandNode(3));
+  std::vector<std::string> first, second, third;
+  ASSERT_TRUE(backend.Enumerate(first));
+  ASSERT_TRUE(backend.Enumerate(second));
+  EXPECT_EQ(first, second);
+
+  // The mouse leaves and the pad gets its node number.
+  sysfs.Remove(3);
+  sysfs.Remove(2);
+  sysfs.Add(CommandNode(3, 0x1004));
+  ASSERT_TRUE(backend.Enumerate(third));
+  EXPECT_EQ(third, (std::vector<std::string>{"/dev/hidraw3#vid_1a2b&pid_1004&mi_01&col01",
+                                             "/dev/hidraw3#vid_1a2b&pid_1004&mi_01&col02",
+                                             "/dev/hidraw3#vid_1a2b&pid_1004&mi_01&col03",
+                                             "/dev/hidraw3#vid_1a2b&pid_1004&mi_01&col04"}));
+}
+
 TEST_F(HidrawBackendTest, EnumerateWithoutClassFolderIsEmptySuccess) {
   std::vector<std::string> paths;
   EXPECT_TRUE(backend.Enumerate(paths));
