@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -71,7 +72,37 @@ void BM_WatcherPass32HidrawNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_WatcherPass32HidrawNodes)->Unit(benchmark::kMicrosecond);
 
-// The watcher thread at its real pace for two seconds with four other devices present.
+// The idle case below, pass by pass: four other devices, none of them ours.
+void BM_WatcherPassFourForeignNodes(benchmark::State& state) {
+  hidraw_test::FakeSysfs sysfs;
+  FillSysfs(sysfs, 4, false);
+  hidraw_test::SocketNodes nodes;
+  auto backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
+  MessageLoop loop;
+  const WindowHandle window = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
+  std::vector<DeviceIdentity> entries = MakeDeviceEntries();
+  DeviceWatcher watcher(backend, entries, loop, window, RegisterWindowMessage("bench activate"));
+  std::stop_source stop;
+  for (auto _ : state) watcher.Pass(stop.get_token());
+}
+BENCHMARK(BM_WatcherPassFourForeignNodes)->Unit(benchmark::kMicrosecond);
+
+// Process CPU per second of wall time of a thread running body for seconds.
+double CpuPercent(const std::function<void(std::stop_token)>& body, int seconds) {
+  ThreadSlot slot;
+  const double cpuBefore = ProcessCpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
+  slot.Start("measured", body);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  slot.Stop();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  return 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+}
+
+// The watcher thread at its real pace with four other devices present, beside a bare thread
+// that only wakes as often: on a virtual machine the kernel charges each wake-up coarsely, so
+// the watcher's own share is the difference.
 void BM_WatcherIdleCpu(benchmark::State& state) {
   hidraw_test::FakeSysfs sysfs;
   FillSysfs(sysfs, 4, false);
@@ -82,15 +113,13 @@ void BM_WatcherIdleCpu(benchmark::State& state) {
   std::vector<DeviceIdentity> entries = MakeDeviceEntries();
   DeviceWatcher watcher(backend, entries, loop, window, RegisterWindowMessage("bench activate"));
   for (auto _ : state) {
-    ThreadSlot slot;
-    const double cpuBefore = ProcessCpuSeconds();
-    const auto wallBefore = std::chrono::steady_clock::now();
-    slot.Start("watcher", [&](std::stop_token stop) { watcher.Run(stop); });
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    slot.Stop();
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-    state.counters["cpu_percent_of_core"] = 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+    const double bare = CpuPercent([](std::stop_token stop) {
+      while (SystemClock().SleepFor(DeviceWatcher::kPassIntervalMs, stop)) {}
+    }, 4);
+    const double watching = CpuPercent([&](std::stop_token stop) { watcher.Run(stop); }, 4);
+    state.counters["bare_wakeups_cpu_percent"] = bare;
+    state.counters["watcher_cpu_percent"] = watching;
+    state.counters["watcher_own_cpu_percent"] = watching - bare;
   }
 }
 BENCHMARK(BM_WatcherIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
