@@ -37,7 +37,7 @@ class WatcherRig {
     });
     watcher = std::make_unique<DeviceWatcher>(backend_, entries, loop, mainWindow, activate, clock);
   }
-  ~WatcherRig() { slot.Stop(); }
+  ~WatcherRig() { EXPECT_TRUE(slot.Stop()) << "the watcher did not end within its grace"; }
 
   void Start() {
     const int64_t waits = clock.WaitsStarted();
