@@ -52,38 +52,44 @@ double ProcessCpuSeconds() {
 
 // One pass with 32 nodes present, the maker's mouse among them and bound: a full enumeration
 // (an entry stays free) and two presence probes.
-void BM_WatcherPass32HidrawNodes(benchmark::State& state) {
+// A watcher over the real hidraw code on a fake sysfs tree. This thread is the UI thread, so
+// the watcher's sends are direct calls when it passes here.
+struct HidrawWatcherRig {
+  HidrawWatcherRig(unsigned foreign, bool withMouse) {
+    FillSysfs(sysfs, foreign, withMouse);
+    backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
+    window = loop.AddTarget([this](uint32_t m, WParam, LParam, bool&) -> LResult {
+      if (m == WM_DEVICE_ARRIVED) ++arrivals;
+      return 0;
+    });
+    watcher = std::make_unique<DeviceWatcher>(backend, entries, loop, window,
+                                              RegisterWindowMessage("bench activate"));
+  }
   hidraw_test::FakeSysfs sysfs;
-  FillSysfs(sysfs, 30, true);
   hidraw_test::SocketNodes nodes;
-  auto backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
-  MessageLoop loop;  // this thread is the UI thread: the watcher's sends are direct calls
+  std::shared_ptr<HidrawBackend> backend;
+  MessageLoop loop;
+  WindowHandle window = kNoWindow;
   int arrivals = 0;
-  const WindowHandle window = loop.AddTarget([&](uint32_t m, WParam, LParam, bool&) -> LResult {
-    if (m == WM_DEVICE_ARRIVED) ++arrivals;
-    return 0;
-  });
   std::vector<DeviceIdentity> entries = MakeDeviceEntries();
-  DeviceWatcher watcher(backend, entries, loop, window, RegisterWindowMessage("bench activate"));
+  std::unique_ptr<DeviceWatcher> watcher;
   std::stop_source stop;
-  watcher.Pass(stop.get_token());
-  if (arrivals != 2) state.SkipWithError("the mouse did not bind");
-  for (auto _ : state) watcher.Pass(stop.get_token());
+};
+
+// One pass with 32 nodes present, the maker's mouse among them and bound: a full enumeration
+// (an entry stays free) and two presence probes.
+void BM_WatcherPass32HidrawNodes(benchmark::State& state) {
+  HidrawWatcherRig rig(30, true);
+  rig.watcher->Pass(rig.stop.get_token());
+  if (rig.arrivals != 2) state.SkipWithError("the mouse did not bind");
+  for (auto _ : state) rig.watcher->Pass(rig.stop.get_token());
 }
 BENCHMARK(BM_WatcherPass32HidrawNodes)->Unit(benchmark::kMicrosecond);
 
 // The idle case below, pass by pass: four other devices, none of them ours.
 void BM_WatcherPassFourForeignNodes(benchmark::State& state) {
-  hidraw_test::FakeSysfs sysfs;
-  FillSysfs(sysfs, 4, false);
-  hidraw_test::SocketNodes nodes;
-  auto backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
-  MessageLoop loop;
-  const WindowHandle window = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
-  std::vector<DeviceIdentity> entries = MakeDeviceEntries();
-  DeviceWatcher watcher(backend, entries, loop, window, RegisterWindowMessage("bench activate"));
-  std::stop_source stop;
-  for (auto _ : state) watcher.Pass(stop.get_token());
+  HidrawWatcherRig rig(4, false);
+  for (auto _ : state) rig.watcher->Pass(rig.stop.get_token());
 }
 BENCHMARK(BM_WatcherPassFourForeignNodes)->Unit(benchmark::kMicrosecond);
 
@@ -104,19 +110,12 @@ double CpuPercent(const std::function<void(std::stop_token)>& body, int seconds)
 // that only wakes as often: on a virtual machine the kernel charges each wake-up coarsely, so
 // the watcher's own share is the difference.
 void BM_WatcherIdleCpu(benchmark::State& state) {
-  hidraw_test::FakeSysfs sysfs;
-  FillSysfs(sysfs, 4, false);
-  hidraw_test::SocketNodes nodes;
-  auto backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
-  MessageLoop loop;
-  const WindowHandle window = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
-  std::vector<DeviceIdentity> entries = MakeDeviceEntries();
-  DeviceWatcher watcher(backend, entries, loop, window, RegisterWindowMessage("bench activate"));
+  HidrawWatcherRig rig(4, false);
   for (auto _ : state) {
     const double bare = CpuPercent([](std::stop_token stop) {
       while (SystemClock().SleepFor(DeviceWatcher::kPassIntervalMs, stop)) {}
     }, 4);
-    const double watching = CpuPercent([&](std::stop_token stop) { watcher.Run(stop); }, 4);
+    const double watching = CpuPercent([&](std::stop_token stop) { rig.watcher->Run(stop); }, 4);
     state.counters["bare_wakeups_cpu_percent"] = bare;
     state.counters["watcher_cpu_percent"] = watching;
     state.counters["watcher_own_cpu_percent"] = watching - bare;
