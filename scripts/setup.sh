@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev fontconfig   # the UI toolkit
   fonts-noto-core fonts-noto-cjk                         # copied into Font/ by the build
   xvfb xdotool xauth                                     # window tests under a virtual display
+  libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
 )
