@@ -122,19 +122,13 @@ std::vector<uint8_t> BuildMouseKeyTableImage(std::span<const uint8_t> keyTableIm
   return buffer;
 }
 
-EventRecord EncodeEventRecord(uint32_t delay, uint32_t type, bool pressed, uint32_t button) {
-  return {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>((delay >> 8) & 0xFF),
-          static_cast<uint8_t>((type & 0xFF) | (pressed ? 0x80u : 0u)),
-          static_cast<uint8_t>(button & 0xFF)};
-}
-
 size_t EventImageSize(std::span<const size_t> eventCounts) {
   size_t events = 0;
   for (size_t count : eventCounts) events += count;
   return kEventImageHeaderSize + 6 * eventCounts.size() + 4 * events;
 }
 
-std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<EventRecord>>& macros) {
+std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<MacroEvent>>& macros) {
   std::vector<size_t> counts;
   for (const auto& macro : macros) counts.push_back(macro.size());
   const size_t total = EventImageSize(counts);
@@ -147,7 +141,8 @@ std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<EventRecord>>
     PutLe16(image, kEventImageHeaderSize + 2 * i, at);
     PutLe16(image, at, macros[i].size());
     at += 4;
-    for (const EventRecord& record : macros[i]) {
+    for (const MacroEvent& event : macros[i]) {
+      const auto record = PackMacroEvent(event);
       std::copy(record.begin(), record.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
       at += 4;
     }

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "macros/model/macro_event.h"
 #include "profiles/profile_records.h"
 
 namespace vantor {
@@ -65,18 +66,11 @@ std::vector<uint8_t> BuildMouseKeyTableImage(std::span<const uint8_t> keyTableIm
                                              std::span<const uint8_t> keyMap,
                                              std::span<const KeyAssignment> keyList);
 
-// One macro or recoil event as the mouse stores it: delay (little-endian), type with bit 7 set
-// for a press, button.
-using EventRecord = std::array<uint8_t, 4>;
-// From the fields of a stored event: "Delay" read as a decimal number (low 16 bits), "Type",
-// "Action" ("down" exactly means pressed), "Button".
-EventRecord EncodeEventRecord(uint32_t delay, uint32_t type, bool pressed, uint32_t button);
-
 // Bytes an image of these macros needs: 16 + 6 n + 4 x (all events).
 size_t EventImageSize(std::span<const size_t> eventCounts);
 // The image: magic 0x55AA, total size, macro count, 10 reserved bytes, one offset per macro,
-// then each macro's event count, 2 reserved bytes and its event records.
-std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<EventRecord>>& macros);
+// then each macro's event count, 2 reserved bytes and its events, four bytes each.
+std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<MacroEvent>>& macros);
 // How far an image overflows the macro memory (128-byte units): 0 when it fits, else
 // (total - memory) / 4 + 1, the number of events to remove.
 size_t MacroMemoryExcess(size_t imageSize, uint8_t memoryUnits);

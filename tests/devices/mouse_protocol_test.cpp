@@ -136,10 +136,8 @@ TEST(MouseKeyTable, OnlyMappedPageKeysAreRewritten) {
 }
 
 TEST(EventImage, LaysOutHeaderOffsetsAndRecords) {
-  const EventRecord press = EncodeEventRecord(0x1234, 10, true, 0x04);
-  const EventRecord release = EncodeEventRecord(70000, 10, false, 0x04);
-  EXPECT_EQ(press, (EventRecord{0x34, 0x12, 0x8A, 0x04}));
-  EXPECT_EQ(release, (EventRecord{0x70, 0x11, 0x0A, 0x04}));  // 70000 keeps its low 16 bits
+  const MacroEvent press{true, 0x04, 10, 0x1234};
+  const MacroEvent release{false, 0x04, 10, 0x1170};
 
   const auto image = BuildEventImage({{press}, {press, release}});
   const std::vector<size_t> counts = {1, 2};
