@@ -1,0 +1,68 @@
+#pragma once
+// Everything the mouse page says to the mouse, in the order the mouse expects it: the ready
+// sequence with its key table and map, the settings block, the key table, the macro and recoil
+// images, the status and the re-read after the mouse's own change. No UI: the page calls these
+// and shows the results.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devices/protocol/mouse_protocol.h"
+#include "transport/report_channel.h"
+
+namespace vantor {
+
+class MouseController {
+ public:
+  explicit MouseController(ReportChannel& channel) : channel_(channel) {}
+
+  // In receiver mode every command but the status read waits for an online check first.
+  bool Online();
+
+  // Begin, device information, bulk length, key table, end; then map A. False where it stopped
+  // (channel closed, mouse offline, a failed read, an entry count the channel refuses).
+  bool ReadDeviceTables();
+
+  // The active profile's block read back (after the mouse changed it itself), or nothing.
+  std::optional<MouseSettingsReadBack> ReadActiveSettings(const LightSetting& current);
+
+  // The 95-byte block at profileIndex x 128. 1, or 0 when an online check failed.
+  int WriteSettings(const LightSetting& light, std::span<const DpiStage> stages,
+                    uint8_t activeStage, uint8_t reportRateIndex, int profileIndex, uint8_t byte0);
+
+  // The ten page keys written into the table read at ready. 1, or 0 when the channel is closed,
+  // offline or the information read fails.
+  int WriteKeyTable(int profileIndex, std::span<const KeyAssignment> keys);
+
+  // The macros of "macro.config" in folder (a user data folder ending in '/'): 0 when sent or
+  // nothing to send, -1 when the mouse is offline, else the number of events too many.
+  int WriteMacros(const std::string& folder);
+  // The four recoil patterns "ShootData_0.Shoot" ... "ShootData_3.Shoot" of folder. 0.
+  int WriteRecoilData(const std::string& folder);
+
+  // The status record, or nothing when the channel is closed or the read failed.
+  std::optional<MouseStatus> PollStatus();
+
+  const DeviceInfoBlock& Info() const { return info_; }
+  const std::vector<uint8_t>& KeyTableImage() const { return keyTable_; }
+  const std::vector<uint8_t>& KeyMap() const { return keyMap_; }
+
+ private:
+  bool Ready() { return channel_.IsOpened() && Online(); }
+  // Reads the information block; keeps it only when the read succeeded.
+  int ReadInfo();
+
+  ReportChannel& channel_;
+  DeviceInfoBlock info_;
+  std::vector<uint8_t> keyTable_;
+  std::vector<uint8_t> keyMap_;
+};
+
+// The events of every macro of folder's library, in library order (a macro whose file is
+// missing, unreadable or not named plainly has none), or nothing when "macro.config" is missing
+// or not a library.
+std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder);
+
+}  // namespace vantor
