@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config ccache git
   libjsoncpp-dev libpugixml-dev
   libsdl2-dev libcairo2-dev libpango1.0-dev fontconfig   # the UI toolkit
+  libevdev-dev libx11-dev libxi-dev                      # global input capture
   fonts-noto-core fonts-noto-cjk                         # copied into Font/ by the build
   xvfb xdotool xauth                                     # window tests under a virtual display
   libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
