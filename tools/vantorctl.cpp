@@ -10,9 +10,11 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "keys_lighting/model/key_tables.h"
 #include "profiles/file_io.h"
 #include "profiles/folders.h"
 #include "profiles/json_access.h"
@@ -30,6 +32,8 @@ constexpr int kExitError = 2;
 void PrintUsage(std::ostream& out) {
   out << "usage: vantorctl profile show FILE --kind mouse|keyboard|MousePad|HD\n"
          "       vantorctl profile list --kind mouse|keyboard|MousePad|HD\n"
+         "       vantorctl keys\n"
+         "keys lists, as CSV, the functions a key can be given and their codes;\n"
          "show prints the settings a profile document holds, as the program reads them;\n"
          "list prints the profiles of the kind in the user data folder\n"
          "($XDG_DATA_HOME, default ~/.local/share, then \""
@@ -274,10 +278,54 @@ int ListProfiles(const ProfileKind& kind) {
   return kExitOk;
 }
 
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+int ListKeys() {
+  const std::pair<const char*, std::span<const KeyTableEntry>> tables[] = {
+      {"mouse", MouseButtonTable()},      {"dpi", DpiFunctionTable()},   {"media", MediaTable()},
+      {"system", SystemTable()},          {"combo", CombinationKeyTable()}, {"edit", EditShortcutTable()},
+      {"special", SpecialEntries()},      {"keyboard", KeyboardTable()},
+  };
+  std::cout << "table,index,name_key,type,b1,b2,virtual_key,scan_code,extended\n";
+  for (const auto& [name, table] : tables) {
+    const bool keyboard = std::string_view(name) == "keyboard";
+    for (size_t i = 0; i < table.size(); ++i) {
+      const KeyTableEntry& entry = table[i];
+      std::cout << name << ',' << i << ',' << CsvField(entry.nameKey) << ',' << Hex(entry.code.type, 2)
+                << ',' << Hex(entry.code.b1, 2) << ',' << Hex(entry.code.b2, 2) << ',';
+      if (keyboard) std::cout << Hex(entry.id, 2);
+      std::cout << ',';
+      if (keyboard && i < CaptureTable().size()) {
+        std::cout << Hex(CaptureTable()[i].scanCode, 2) << ',' << (CaptureTable()[i].extended ? 1 : 0);
+      } else {
+        std::cout << ',';
+      }
+      std::cout << '\n';
+    }
+  }
+  return kExitOk;
+}
+
 int Run(const std::vector<std::string>& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     PrintUsage(args.empty() ? std::cerr : std::cout);
     return args.empty() ? kExitError : kExitOk;
+  }
+  if (args[0] == "keys") {
+    if (args.size() != 1) return Fail("keys takes no arguments");
+    return ListKeys();
   }
   if (args[0] != "profile" || args.size() < 2) {
     return Fail("unknown command; see vantorctl --help");

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -167,6 +168,45 @@ TEST_F(Vantorctl, ListsTheProfilesOfTheUserDataFolder) {
   ToolRun broken = Run("profile list --kind keyboard");
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(Lines(broken.out), 1) << broken.out;
+}
+
+}  // namespace
+}  // namespace vantor
+
+namespace vantor {
+namespace {
+
+// One row of the keys listing, split at commas (no field of it is quoted).
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  if (!line.empty() && line.back() == ',') fields.push_back("");
+  return fields;
+}
+
+TEST_F(Vantorctl, KeysListsEveryTableRowWithItsCodes) {
+  ToolRun run = Run("keys", false);
+  ASSERT_EQ(run.status, 0);
+  std::istringstream in(run.out);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "table,index,name_key,type,b1,b2,virtual_key,scan_code,extended");
+  std::map<std::string, int> rows;
+  std::map<std::string, std::vector<std::string>> byKey;
+  while (std::getline(in, line)) {
+    const auto fields = Fields(line);
+    ASSERT_EQ(fields.size(), 9u) << line;
+    ++rows[fields[0]];
+    byKey[fields[0] + "/" + fields[1]] = fields;
+  }
+  EXPECT_EQ(rows, (std::map<std::string, int>{{"mouse", 5}, {"dpi", 3}, {"media", 18}, {"system", 3},
+                                               {"combo", 11}, {"edit", 9}, {"special", 4}, {"keyboard", 141}}));
+  EXPECT_EQ(byKey["keyboard/4"], (std::vector<std::string>{"keyboard", "4", "keyboard_key_RCtrl", "20", "10", "00", "A3", "1D", "1"}));
+  EXPECT_EQ(byKey["keyboard/129"], (std::vector<std::string>{"keyboard", "129", "wed_stop", "30", "26", "02", "A9", "", ""}));
+  EXPECT_EQ(byKey["media/1"], (std::vector<std::string>{"media", "1", "media_play", "30", "CD", "00", "", "", ""}));
+  EXPECT_EQ(Run("keys extra").status, 2);
 }
 
 }  // namespace
