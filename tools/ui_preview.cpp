@@ -145,9 +145,7 @@ bool Act(PreviewWindow& window, const std::string& kind, const std::string& name
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunPreview(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, &o)) {
     Usage();
@@ -223,6 +221,17 @@ int main(int argc, char** argv) {
     }
     loop.Run();
   }
-  CWindowWnd::ShutdownDisplay();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = RunPreview(argc, argv);
+  // Images and fonts are cached for the whole run; give them back so that nothing is left over.
+  CPaintManagerUI::RemoveAllImages();
+  CPaintManagerUI::RemoveAllSharedFonts();
+  CResourceManager::GetInstance()->Release();
+  CWindowWnd::ShutdownDisplay();
+  return status;
 }
