@@ -673,18 +673,28 @@ bool CPaintManagerUI::RenderToPng(const char* path) {
 
 // --- notifications and filters ------------------------------------------------------------------
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-  if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end()) return false;
-  m_notifiers.push_back(notifier);
+namespace {
+
+// The hooks lists of a manager hold each hook once.
+template <class T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
   return true;
 }
 
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
-  const auto it = std::find(m_notifiers.begin(), m_notifiers.end(), notifier);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
+template <class T>
+bool RemoveFrom(std::vector<T*>& list, T* item) {
+  const auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
   return true;
 }
+
+}  // namespace
+
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddOnce(m_notifiers, notifier); }
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return RemoveFrom(m_notifiers, notifier); }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, const char* type, WParam wParam, LParam lParam, bool async) {
   TNotifyUI msg;
@@ -718,28 +728,10 @@ void CPaintManagerUI::ProcessAsyncNotify() {
   for (TNotifyUI& msg : pending) SendNotify(msg, false);
 }
 
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
-  if (!filter || std::find(m_preFilters.begin(), m_preFilters.end(), filter) != m_preFilters.end()) return false;
-  m_preFilters.push_back(filter);
-  return true;
-}
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
-  const auto it = std::find(m_preFilters.begin(), m_preFilters.end(), filter);
-  if (it == m_preFilters.end()) return false;
-  m_preFilters.erase(it);
-  return true;
-}
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
-  if (!filter || std::find(m_filters.begin(), m_filters.end(), filter) != m_filters.end()) return false;
-  m_filters.push_back(filter);
-  return true;
-}
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
-  const auto it = std::find(m_filters.begin(), m_filters.end(), filter);
-  if (it == m_filters.end()) return false;
-  m_filters.erase(it);
-  return true;
-}
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_preFilters, filter); }
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) { return RemoveFrom(m_preFilters, filter); }
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_filters, filter); }
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return RemoveFrom(m_filters, filter); }
 
 // --- timers -------------------------------------------------------------------------------------
 
