@@ -1003,18 +1003,30 @@ void CPaintManagerUI::RemoveAllImages() {
 
 // --- defaults and styles ------------------------------------------------------------------------
 
+namespace {
+
+using NamedLists = std::map<std::string, std::string>;
+
+// A window's own entry wins over the one shared by all windows; names compare without case.
+const char* FindNamedList(const NamedLists& own, const NamedLists& shared, const char* name) {
+  if (!name) return nullptr;
+  const std::string key = ToLowerAscii(name);
+  for (const NamedLists* lists : {&own, &shared}) {
+    auto it = lists->find(key);
+    if (it != lists->end()) return it->second.c_str();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void CPaintManagerUI::AddDefaultAttributeList(const char* controlName, const char* list, bool shared) {
   if (!controlName || !list) return;
   (shared ? G().sharedDefaults : m_defaults)[ToLowerAscii(controlName)] = list;
 }
 
 const char* CPaintManagerUI::GetDefaultAttributeList(const char* controlName) const {
-  if (!controlName) return nullptr;
-  const std::string key = ToLowerAscii(controlName);
-  auto it = m_defaults.find(key);
-  if (it != m_defaults.end()) return it->second.c_str();
-  auto shared = G().sharedDefaults.find(key);
-  return shared == G().sharedDefaults.end() ? nullptr : shared->second.c_str();
+  return FindNamedList(m_defaults, G().sharedDefaults, controlName);
 }
 
 void CPaintManagerUI::AddStyle(const char* name, const char* list, bool shared) {
@@ -1023,12 +1035,7 @@ void CPaintManagerUI::AddStyle(const char* name, const char* list, bool shared) 
 }
 
 const char* CPaintManagerUI::GetStyle(const char* name) const {
-  if (!name) return nullptr;
-  const std::string key = ToLowerAscii(name);
-  auto it = m_styles.find(key);
-  if (it != m_styles.end()) return it->second.c_str();
-  auto shared = G().sharedStyles.find(key);
-  return shared == G().sharedStyles.end() ? nullptr : shared->second.c_str();
+  return FindNamedList(m_styles, G().sharedStyles, name);
 }
 
 // --- overlays -----------------------------------------------------------------------------------
