@@ -13,6 +13,8 @@ packages=(
   libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
+  desktop-file-utils         # the desktop entry test
+  librsvg2-bin               # the skin's pictures are drawn from SVG at build time
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/debug_trace.h"
+#include "profiles/file_io.h"
 #include "ui/ui_container.h"
 #include "ui/ui_resource.h"
 #include "ui/ui_window.h"
@@ -662,10 +663,18 @@ cairo_surface_t* CPaintManagerUI::RenderToSurface() {
 bool CPaintManagerUI::RenderToPng(const char* path) {
   if (!path || !*path) return false;
   cairo_surface_t* surface = RenderToSurface();
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path);
+  // Encoded in memory first, so that the file is replaced whole or not at all.
+  std::string png;
+  const cairo_status_t status = cairo_surface_write_to_png_stream(
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
   cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    DebugTrace(std::string("ui: cannot write ") + path + ": " + cairo_status_to_string(status));
+  if (status != CAIRO_STATUS_SUCCESS || !WriteFileAtomic(path, png)) {
+    DebugTrace(std::string("ui: cannot write ") + path);
     return false;
   }
   return true;

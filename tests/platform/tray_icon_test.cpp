@@ -2,61 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
-
 #include "tests/platform/private_bus.h"
 
 namespace vantor {
 namespace {
 
 using bus_test::Connect;
+using bus_test::FakeWatcher;
 using bus_test::PrivateBus;
-
-// Plays the tray host's watcher: records the items that register.
-class FakeWatcher {
- public:
-  explicit FakeWatcher(const std::string& address) : bus_(Connect(address)) {
-    static const sd_bus_vtable table[] = {
-        SD_BUS_VTABLE_START(0),
-        SD_BUS_METHOD("RegisterStatusNotifierItem", "s", "", FakeWatcher::Register, SD_BUS_VTABLE_UNPRIVILEGED),
-        SD_BUS_VTABLE_END,
-    };
-    sd_bus_add_object_vtable(bus_, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", table, this);
-    sd_bus_request_name(bus_, "org.kde.StatusNotifierWatcher", 0);
-    thread_ = std::jthread([this](std::stop_token stop) {
-      while (!stop.stop_requested()) {
-        if (sd_bus_process(bus_, nullptr) > 0) continue;
-        sd_bus_wait(bus_, 20000);  // 20 ms, so that the stop is seen
-      }
-    });
-  }
-  ~FakeWatcher() {
-    thread_.request_stop();
-    thread_.join();
-    sd_bus_flush_close_unref(bus_);
-  }
-  std::string Registered() {
-    std::lock_guard lock(mutex_);
-    return registered_;
-  }
-
- private:
-  static int Register(sd_bus_message* m, void* userdata, sd_bus_error*) {
-    const char* name = nullptr;
-    sd_bus_message_read(m, "s", &name);
-    auto* self = static_cast<FakeWatcher*>(userdata);
-    {
-      std::lock_guard lock(self->mutex_);
-      self->registered_ = name ? name : "";
-    }
-    return sd_bus_reply_method_return(m, "");
-  }
-  sd_bus* bus_;
-  std::mutex mutex_;
-  std::string registered_;
-  std::jthread thread_;
-};
 
 class TrayIconTest : public ::testing::Test {
  protected:

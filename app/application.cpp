@@ -1,0 +1,218 @@
+#include "app/application.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/app_messages.h"
+#include "app/demo_devices.h"
+#include "app/device_option.h"
+#include "app/device_pages.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/script_runner.h"
+#include "controls/custom_controls.h"
+#include "platform/hidraw_access.h"
+#include "platform/hidraw_backend.h"
+#include "platform/single_instance.h"
+#include "profiles/folders.h"
+#include "ui/ui.h"
+
+namespace vantor {
+
+namespace {
+
+void RegisterAppControls() {
+  ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
+  factory->RegistControl("CDeviceOptionUI", [] { return static_cast<ui::CControlUI*>(new CDeviceOptionUI); });
+  factory->RegistControl("CMpDevicePowerUI", [] { return static_cast<ui::CControlUI*>(new CMpDevicePowerUI); });
+  factory->RegistControl("CBrevinUSBDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinUSBDevice); });
+  factory->RegistControl("CBrevinMousePadDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinMousePadDevice); });
+  factory->RegistControl("CBrevinRU6533Device", [] { return static_cast<ui::CControlUI*>(new CBrevinRU6533Device); });
+}
+
+// The script's view of the running program.
+class AppScriptHost final : public ScriptHost {
+ public:
+  AppScriptHost(CMainWnd& window, DemoDevices* demo) : window_(window), demo_(demo) {}
+
+  ui::CControlUI* FindControl(const std::string& name) override {
+    if (quit_ || !window_.GetPaintManager()) return nullptr;
+    return window_.GetPaintManager()->FindControl(name.c_str());
+  }
+  void Notify(ui::CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) override {
+    ui::TNotifyUI msg;
+    msg.sType = type.c_str();
+    msg.pSender = sender;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    window_.Notify(msg);
+  }
+  void RunFor(unsigned ms) override {
+    if (quit_) return;
+    ui::CPaintManagerUI::GetLoop().RunUntil([] { return false; }, ms);
+  }
+  bool Plug(const std::string& kind) override { return demo_ && demo_->Plug(kind); }
+  bool Unplug(const std::string& kind) override { return demo_ && demo_->Unplug(kind); }
+  bool Screenshot(const std::string& path) override {
+    ui::CPaintManagerUI* pm = window_.GetPaintManager();
+    return pm && pm->RenderToPng(path.c_str());
+  }
+  std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) override {
+    if (!demo_) return std::nullopt;
+    return demo_->Region(kind, region);
+  }
+  void Quit() override { quit_ = true; }
+
+ private:
+  CMainWnd& window_;
+  DemoDevices* demo_;
+  bool quit_ = false;
+};
+
+// A message box shown while a script runs is confirmed at once, so that a scripted action that
+// asks first goes ahead; what it said goes to standard error.
+void AnswerMessageBoxesForScript() {
+  SetMessageBoxObserver([](CMsgWnd& box) {
+    std::fprintf(stderr, "message box: %s (confirmed)\n", box.GetMessageText().GetData());
+    box.Close(1);
+  });
+}
+
+}  // namespace
+
+std::string ApplicationUsage() {
+  return "usage: vantor-t518 [--demo] [--script FILE] [--screenshot FILE [--screenshot-delay MS]]\n"
+         "  --demo            attach a simulated mouse and mouse pad\n"
+         "  --script FILE     run an automation script against the program, then end\n"
+         "                    (exit status 0 when every expect held, 1 otherwise)\n"
+         "  --screenshot FILE render the main window to a PNG after the program started, then end\n";
+}
+
+std::optional<ApplicationOptions> ParseApplicationArgs(const std::vector<std::string>& args, std::string* error) {
+  ApplicationOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        if (error) *error = arg + " needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--script") {
+      if (!value(&options.script)) return std::nullopt;
+    } else if (arg == "--screenshot") {
+      if (!value(&options.screenshot)) return std::nullopt;
+    } else if (arg == "--screenshot-delay") {
+      std::string ms;
+      if (!value(&ms)) return std::nullopt;
+      char* end = nullptr;
+      const long v = std::strtol(ms.c_str(), &end, 10);
+      if (*end != '\0' || v < 0 || v > 600000) {
+        if (error) *error = "--screenshot-delay takes milliseconds (0 to 600000)";
+        return std::nullopt;
+      }
+      options.screenshotDelayMs = static_cast<int>(v);
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else {
+      if (error) *error = "unknown argument " + arg;
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+bool SetUpResources(const std::string& programFolder) {
+  ui::CPaintManagerUI::SetInstancePath(programFolder.c_str());
+  ui::CPaintManagerUI::SetResourceType(1);
+  ui::CPaintManagerUI::SetResourcePath((programFolder + "skin/").c_str());
+  const bool loaded = ui::CResourceManager::GetInstance()->LoadResource("res.xml");
+  RegisterCustomControls();
+  RegisterAppControls();
+  return loaded;
+}
+
+int RunApplication(const ApplicationOptions& options) {
+  const std::string programFolder = ProgramFolder();
+  ui::CResourceManager::LoadFontFolder(programFolder + "Font/");
+  if (!RegisterActivateMessage()) return 0;
+
+  // Automation and screenshots run beside a program the user may have open.
+  const bool unattended = !options.script.empty() || !options.screenshot.empty();
+  std::unique_ptr<SingleInstance> instance;
+  if (!unattended) {
+    instance = std::make_unique<SingleInstance>(kApplicationName);
+    if (instance->Acquire() == SingleInstance::Role::HandedOff) return 0;
+  }
+
+  vantor::MessageLoop loop;
+  ui::CPaintManagerUI::SetMessageLoop(&loop);
+  if (!SetUpResources(programFolder)) {
+    std::fprintf(stderr, "vantor-t518: the skin's resource index %sskin/res.xml cannot be read\n", programFolder.c_str());
+  }
+  RegisterWindowRelayMessages();
+  ui::CWindowWnd::InitDisplay();
+
+  auto backends = std::make_shared<HidBackendSet>();
+  backends->Add(std::make_shared<HidrawBackend>());
+  std::unique_ptr<DemoDevices> demo;
+  if (options.demo) {
+    demo = std::make_unique<DemoDevices>();
+    backends->Add(demo->Backend());
+  }
+
+  MainWindowServices services;
+  services.backend = backends;
+  services.createTray = !unattended;
+  services.inaccessibleDevices = [] {
+    return FindInaccessibleSupportedNodes("/sys", std::span<const DeviceIdentity>(SupportedDeviceTable()));
+  };
+  int status = 0;
+  {
+    auto window = std::make_unique<CMainWnd>(services);
+    if (window->Create(kNoWindow, "VANTOR DRIVER GAMING MOUSE",
+                       ui::WS_POPUP | ui::WS_VISIBLE | ui::WS_CLIPSIBLINGS | ui::WS_CLIPCHILDREN | ui::WS_CAPTION |
+                           ui::WS_SYSMENU | ui::WS_MINIMIZEBOX,
+                       0, 0, 0, 800, 572)) {
+      window->CenterWindow();
+      if (instance) {
+        const WindowHandle target = window->GetHWND();
+        instance->Listen([&loop, target] { loop.Post(target, RegisteredMessages().activateInstance, 0, 1); });
+      }
+      if (!options.script.empty()) {
+        AnswerMessageBoxesForScript();
+        std::ifstream in(options.script);
+        if (!in) {
+          std::fprintf(stderr, "vantor-t518: cannot read script %s\n", options.script.c_str());
+          status = 1;
+        } else {
+          AppScriptHost host(*window, demo.get());
+          loop.RunUntil([&] { return window->IsInitialised(); }, 5000);
+          status = RunScript(in, host, std::cerr, options.script).ExitCode();
+        }
+        SetMessageBoxObserver(nullptr);
+      } else if (!options.screenshot.empty()) {
+        loop.RunUntil([] { return false; }, options.screenshotDelayMs);
+        if (!window->GetPaintManager()->RenderToPng(options.screenshot.c_str())) {
+          std::fprintf(stderr, "vantor-t518: cannot write %s\n", options.screenshot.c_str());
+        }
+      } else {
+        loop.Run();
+      }
+      if (window->GetHWND() != kNoWindow) window->DestroyWindow();
+    }
+  }
+  ui::CWindowWnd::ShutdownDisplay();
+  ui::CResourceManager::GetInstance()->Release();
+  ui::CPaintManagerUI::RemoveAllImages();
+  ui::CPaintManagerUI::SetMessageLoop(nullptr);
+  return status;
+}
+
+}  // namespace vantor

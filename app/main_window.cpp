@@ -1,0 +1,1063 @@
+#include "app/main_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "app/app_messages.h"
+#include "app/device_pages.h"
+#include "app/device_watcher.h"
+#include "app/indexed_name.h"
+#include "app/message_box.h"
+#include "base/debug_trace.h"
+#include "controls/circle_progress.h"
+#include "controls/device_key_button.h"
+#include "controls/image_buttons.h"
+#include "profiles/folders.h"
+#include "ui/ui.h"
+
+namespace vantor {
+
+namespace {
+
+using ui::CControlUI;
+using ui::EqualsNoCase;
+
+constexpr const char* kDeviceOptionLayout = "XML/CustomControlXML/DeviceOption.xml";
+constexpr const char* kPowerItemLayout = "XML/CustomControlXML/MpDevicePower.xml";
+constexpr const char* kTrayMenuLayout = "menu.xml";
+constexpr int kScaledWidth = 1000;
+constexpr int kScaledHeight = 640;
+constexpr unsigned kDisplayScaleDelayMs = 100;
+constexpr unsigned kTrayMenuDelayMs = 10;
+constexpr unsigned kProfileSwitchDelayMs = 400;
+constexpr int kRaisePauseMs = 10;
+
+// The title-bar buttons looked up once.
+constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
+                                                       "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
+
+// Layout tags the main window makes itself: classes, and subtrees built from their own files.
+CControlUI* CreateTaggedControl(const char* tag) {
+  struct ClassTag {
+    const char* tag;
+    CControlUI* (*make)();
+  };
+  static const ClassTag kClasses[] = {
+      {"CircleProgress", [] { return static_cast<CControlUI*>(new CCircleProgressUI); }},
+      {"SelectPanel", [] { return static_cast<CControlUI*>(new CSelectPanelUI); }},
+      {"DeviceKeyButton", [] { return static_cast<CControlUI*>(new CDeviceKeyButtonUI); }},
+      {"HandImgButton", [] { return static_cast<CControlUI*>(new CHandImgButtonUI); }},
+      {"HandImgSelectButton", [] { return static_cast<CControlUI*>(new CHandImgSelectButtonUI); }},
+      {"RedioMacroButton", [] { return static_cast<CControlUI*>(new CRedioMacroButtonUI); }},
+      {"ComboEditContainerElement", [] { return static_cast<CControlUI*>(new CComboEditContainerElementUI); }},
+      {"BrevinMousePadDevice", [] { return static_cast<CControlUI*>(new CBrevinMousePadDevice); }},
+      {"BrevinRU6533Device", [] { return static_cast<CControlUI*>(new CBrevinRU6533Device); }},
+      {"BrevinMouseDevice", [] { return static_cast<CControlUI*>(new CBrevinMouseDevice); }},
+      {"BrevinKeyboardDevice", [] { return static_cast<CControlUI*>(new CBrevinKeyboardDevice); }},
+  };
+  for (const ClassTag& c : kClasses) {
+    if (EqualsNoCase(tag, c.tag)) return c.make();
+  }
+  return nullptr;
+}
+
+const char* SubtreeFileForTag(const char* tag) {
+  struct SubtreeTag {
+    const char* tag;
+    const char* file;
+  };
+  static constexpr SubtreeTag kSubtrees[] = {
+      {"DeviceProfileUI", "XML/CustomControlXML/DeviceProfile.xml"},
+      {"LightSetControlUI", "XML/CustomControlXML/LightControl.xml"},
+      {"Voice6533SetControlUI", "XML/CustomControlXML/Voice6533Control.xml"},
+      {"MagicSetControlUI", "XML/CustomControlXML/MagicControl.xml"},
+      {"KeySetControlUI", "XML/CustomControlXML/KeySetControl.xml"},
+      {"MacroSetControlUI", "XML/CustomControlXML/MacroControl.xml"},
+      {"ShootKeySetControlUI", "XML/CustomControlXML/ShootControl.xml"},
+      {"VirtualSetControlUI", "XML/CustomControlXML/VirtualSet.xml"},
+  };
+  for (const SubtreeTag& s : kSubtrees) {
+    if (EqualsNoCase(tag, s.tag)) return s.file;
+  }
+  return nullptr;
+}
+
+bool IsMouseKind(DeviceKind kind) { return kind == DeviceKind::Mouse || kind == DeviceKind::ReceiverMouse; }
+
+bool SameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
+  return a.vendorId == b.vendorId && a.productId == b.productId && a.interfaceNumber == b.interfaceNumber &&
+         a.collectionNumber == b.collectionNumber && a.kind == b.kind && a.role == b.role &&
+         a.usagePage == b.usagePage && a.usage == b.usage;
+}
+
+// The function tabs, numbered as the pages' function switch counts them.
+int FunctionTabNumber(const std::string& name) {
+  static constexpr std::array<const char*, 8> kTabs{"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab",
+                                                    "system_Op_tab", "cursor_Op_tab",     "6533_voice_Op_tab",
+                                                    "magic_Op_tab",  "Virtual7.1_Op_tab"};
+  for (size_t i = 0; i < kTabs.size(); ++i) {
+    if (EqualsNoCase(name, kTabs[i])) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+bool NameIn(const std::string& name, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    if (EqualsNoCase(name, n)) return true;
+  }
+  return false;
+}
+
+bool StartsWithNoCase(const std::string& name, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return name.size() >= n && EqualsNoCase(std::string_view(name).substr(0, n), prefix);
+}
+
+// Posts a message to every window of this program: the nearest a Linux desktop has to a
+// broadcast to all applications.
+void BroadcastToApplications(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
+  for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+    if (pm->GetPaintWindow() != kNoWindow) ui::CPaintManagerUI::GetLoop().Post(pm->GetPaintWindow(), message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable() {
+  static const std::array<DeviceOptionRow, kDeviceOptionCount> table{{
+      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "mouse", MAKER_VENDOR_ID, 0x2210,
+       DeviceKind::Mouse, InterfaceRole::Command, 1},
+      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "keyboard", 0, 0, DeviceKind::Keyboard,
+       InterfaceRole::Command, 0},
+      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "MousePad", MAKER_VENDOR_ID, 0x1004,
+       DeviceKind::MousePad, InterfaceRole::Command, 2},
+      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "HD", 0, 0, DeviceKind::Headset,
+       InterfaceRole::Command, 3},
+  }};
+  return table;
+}
+
+const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable() {
+  static const std::array<DeviceLayoutRow, kDeviceOptionCount> table{{
+      {"XML/DeviceXml/mousedevice.xml", 7, 7, false, -1, "zentik_light"},
+      {"XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, "zentik_light"},
+      {"XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, "zentik_light"},
+      {"XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, "zentik_light"},
+  }};
+  return table;
+}
+
+std::array<uint8_t, 1024> BuildWorkToolBlock() {
+  std::array<uint32_t, 256> words{};
+  words[0] = 2;
+  words[1] = 3;
+  words[2] = 0;
+  words[3] = 2;
+  words[4] = static_cast<uint32_t>(kDeviceOptionCount);
+  for (size_t k = 0; k < kDeviceOptionCount; ++k) {
+    const DeviceOptionRow& row = DeviceOptionTable()[k];
+    words[5 + 3 * k] = row.vendorId;
+    words[6 + 3 * k] = row.productId;
+    words[7 + 3 * k] = static_cast<uint32_t>(row.kind);
+  }
+  std::array<uint8_t, 1024> block{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t b = 0; b < 4; ++b) block[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+  }
+  return block;
+}
+
+int DisplayDpiForMonitor(int width, int height) { return width > 1500 && height > 960 ? 144 : 96; }
+
+FileFilter FileFilterFor(FileKind kind) {
+  switch (kind) {
+    case FileKind::Macro:
+      return {"Macro Files(*.mac)", {"*.mac"}};
+    case FileKind::Recoil:
+      return {"Shoot Files(*.shoot)", {"*.shoot"}};
+    case FileKind::Profile:
+    default:
+      return {"Profile Files(*.json)", {"*.json"}};
+  }
+}
+
+// --- construction ---------------------------------------------------------------------------
+
+CMainWnd::CMainWnd(MainWindowServices services)
+    : services_(std::move(services)), language_(services_.settings, DefaultDataFolder() + "Language.config") {}
+
+CMainWnd::~CMainWnd() { StopWorkers(); }
+
+CControlUI* CMainWnd::CreateControl(const char* pstrClass) {
+  if (CControlUI* control = CreateTaggedControl(pstrClass)) return control;
+  if (const char* file = SubtreeFileForTag(pstrClass)) {
+    // Subtrees resolve their tags through the registered classes only.
+    ui::CDialogBuilder builder;
+    CControlUI* subtree = builder.Create(file, nullptr, nullptr, &m_pm);
+    if (!subtree) DebugTrace(std::string("main window: no subtree for ") + pstrClass + ": " + builder.GetLastError());
+    return subtree;
+  }
+  return nullptr;
+}
+
+void CMainWnd::InitWindow() {
+  ui::CResourceManager::GetInstance()->LoadLanguage(kStartupTextTable);
+  for (size_t i = 0; i < kTitleButtonNames.size(); ++i) titleButtons_[i] = m_pm.FindControl(kTitleButtonNames[i]);
+  SetMainWindowHandle(GetHWND());
+  SetIcon(107);
+  if (services_.createTray) {
+    tray_ = std::make_unique<TrayIcon>(ui::CPaintManagerUI::GetLoop(), GetHWND(), WM_TRAY_NOTIFY);
+    if (!tray_->Create(kApplicationName, "vantor-t518", services_.trayBusAddress)) tray_.reset();
+  }
+}
+
+void CMainWnd::OnWindowInit() {
+  if (initialised_) return;
+  DebugTrace("main window: first frame");
+  BroadcastToApplications(RegisteredMessages().lightStatusChanged, 1, 1);
+  language_.ApplyLanguage(language_.ReadSavedLanguage());
+  deviceEntries_.assign(SupportedDeviceTable().begin(), SupportedDeviceTable().end());
+  CreatePages();
+  ShowDeviceItem(-1, false, false);  // the notice and both tab layouts at their start
+  ShowWindow(true);
+  StartWorkers();
+  SetTimer(kTimerDisplayScale, kDisplayScaleDelayMs);
+  initialised_ = true;
+}
+
+void CMainWnd::CreatePages() {
+  for (const DeviceOptionRow& row : DeviceOptionTable()) {
+    for (const DeviceIdentity& entry : deviceEntries_) {
+      if (entry.kind == row.kind && entry.role == row.subKind && entry.vendorId == row.vendorId &&
+          entry.productId == row.productId) {
+        CreatePage(entry);
+        break;
+      }
+    }
+  }
+}
+
+void CMainWnd::CreatePage(const DeviceIdentity& entry) {
+  DeviceKind kind = entry.kind == DeviceKind::ReceiverMouse ? DeviceKind::Mouse : entry.kind;
+  uint16_t vendorId = entry.vendorId;
+  uint16_t productId = entry.productId;
+  if (entry.spare9 != 0 && entry.spare10 < deviceEntries_.size()) {
+    vendorId = deviceEntries_[entry.spare10].vendorId;
+    productId = deviceEntries_[entry.spare10].productId;
+  }
+  size_t row = kDeviceOptionCount;
+  for (size_t r = 0; r < kDeviceOptionCount; ++r) {
+    const DeviceOptionRow& o = DeviceOptionTable()[r];
+    if (o.vendorId == vendorId && o.productId == productId && o.kind == kind && o.subKind == entry.role) row = r;
+  }
+  if (row == kDeviceOptionCount) return;
+  const DeviceOptionRow& option = DeviceOptionTable()[row];
+  const DeviceLayoutRow& layout = DeviceLayoutTable()[row];
+
+  auto build = [this](const char* file) {
+    ui::CDialogBuilder builder;
+    CControlUI* control = builder.Create(file, nullptr, this, &m_pm);
+    if (!control) DebugTrace(std::string("main window: cannot build ") + file + ": " + builder.GetLastError());
+    return control;
+  };
+  CControlUI* powerControl = build(kPowerItemLayout);
+  CControlUI* itemControl = build(option.itemLayout);
+  CControlUI* pageControl = build(layout.pageLayout);
+  auto* power = powerControl ? static_cast<CMpDevicePowerUI*>(powerControl->GetInterface("MpDevicePower")) : nullptr;
+  auto* item = itemControl ? static_cast<CDeviceOptionUI*>(itemControl->GetInterface("DeviceOption")) : nullptr;
+  auto* page = pageControl ? static_cast<CBrevinUSBDevice*>(pageControl->GetInterface("BrevinUSBDevice")) : nullptr;
+  if (!power || !item || !page) {
+    delete powerControl;
+    delete itemControl;
+    delete pageControl;
+    return;
+  }
+
+  auto* powerSwitch = static_cast<ui::CContainerUI*>(m_pm.FindControl(option.powerSwitch));
+  if (powerSwitch) powerSwitch->Add(power);
+  power->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  powerItems_.push_back(power);
+
+  page->SetBackend(services_.backend);
+  page->SetLayoutPath(layout.pageLayout);
+  page->SetMainWindow(GetHWND());
+  page->SetKeyControlCount(layout.keyControlCount);
+  page->SetLedCount(layout.ledCount);
+  page->SetStatusFlag(layout.statusFlag);
+  if (IsMouseKind(kind)) page->SetLogoLedIndex(layout.logoLedIndex);
+  page->SetProfileId("");
+  page->SetTypeName(option.typeName);
+  page->SetPowerItem(power);
+  page->SetDeviceIdentity(entry);
+  page->SetLightTableIndex(option.lightTableIndex);
+  page->SetLightLibraryName(layout.lightLibraryName);
+  page->BindLayout();
+
+  auto* pages = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_switch"));
+  if (pages) pages->Add(page);
+  switch (kind) {
+    case DeviceKind::Mouse:
+      mousePages_.push_back(page);
+      break;
+    case DeviceKind::Keyboard:
+      keyboardPages_.push_back(page);
+      break;
+    case DeviceKind::MousePad:
+      padPages_.push_back(page);
+      break;
+    default:
+      headsetPages_.push_back(page);
+      break;
+  }
+  allPages_.push_back(page);
+
+  auto* items = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_select_layout"));
+  if (items) items->Add(item);
+  item->ShowSynchro(false);
+  item->SetGroup(option.itemGroup);
+  item->BindTab("device_switch", pages ? pages->GetItemIndex(page) : -1);
+  item->SetPowerSwitch(option.powerSwitch, powerSwitch ? powerSwitch->GetItemIndex(power) : -1);
+  item->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  item->SetKindImages(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  item->SetVisible(false);
+  item->SetNameText(option.typeName);
+  item->SetPage(page);
+  item->SetPreview(page->GetPreviewControl());
+}
+
+// --- selector -------------------------------------------------------------------------------
+
+int CMainWnd::SelectorItemCount() {
+  auto* items = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_select_layout"));
+  return items ? items->GetCount() : 0;
+}
+
+CDeviceOptionUI* CMainWnd::SelectorItem(int index) {
+  auto* items = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_select_layout"));
+  CControlUI* control = items ? items->GetItemAt(index) : nullptr;
+  return control ? static_cast<CDeviceOptionUI*>(control->GetInterface("DeviceOption")) : nullptr;
+}
+
+CBrevinUSBDevice* CMainWnd::ActivePage() {
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (item && item->IsItemSelected()) return item->GetPage();
+  }
+  return nullptr;
+}
+
+int CMainWnd::ItemIndexOfPage(CBrevinUSBDevice* page) {
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (item && item->GetPage() == page) return i;
+  }
+  return -1;
+}
+
+void CMainWnd::ShowPowerItemOf(CDeviceOptionUI* item) {
+  auto* powerSwitch = static_cast<ui::CTabLayoutUI*>(m_pm.FindControl(item->GetPowerSwitchName().c_str()));
+  if (!powerSwitch) return;
+  if (item->GetPowerIndex() < 0) {
+    powerSwitch->SetVisible(false);
+  } else {
+    powerSwitch->SetVisible(true);
+    powerSwitch->SelectItem(item->GetPowerIndex());
+  }
+}
+
+void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
+  if (CDeviceOptionUI* item = SelectorItem(index)) {
+    item->SetVisible(visible);
+    if (select) {
+      auto* pages = static_cast<ui::CTabLayoutUI*>(m_pm.FindControl(item->GetBindTabName().GetData()));
+      if (pages) pages->SelectItem(item->GetBindTabIndex());
+      ShowPowerItemOf(item);
+    }
+    item->SetItemSelected(select);
+  }
+  int visibleCount = 0;
+  int synchroCount = 0;
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (!item || !item->IsOwnVisible()) continue;
+    ++visibleCount;
+    if (item->IsSynchroSelected()) ++synchroCount;
+  }
+  CControlUI* notice = m_pm.FindControl("No_device_Link");
+  CControlUI* pageSwitch = m_pm.FindControl("device_switch");
+  if (visibleCount == 0) {
+    if (notice) notice->SetVisible(true);
+    if (auto* power = static_cast<ui::CTabLayoutUI*>(m_pm.FindControl("device_power_switch"))) power->SelectItem(0);
+    if (auto* pages = static_cast<ui::CTabLayoutUI*>(pageSwitch)) pages->SelectItem(0);
+    RefreshNoDeviceNotice();
+  } else if (notice) {
+    notice->SetVisible(false);
+  }
+  // The notice stands in for the page area while nothing is linked.
+  if (pageSwitch) pageSwitch->SetVisible(visibleCount > 0);
+  const bool syncOffered = visibleCount > 1;
+  for (CBrevinUSBDevice* page : allPages_) {
+    page->SetSyncOffered(syncOffered);
+    if (!syncOffered && page->PrimaryChannel().SynchronisedLighting()) page->PrimaryChannel().SetSynchronisedLighting(false);
+  }
+  if (synchroCount <= 1) {
+    for (int i = 0; i < SelectorItemCount(); ++i) {
+      if (CDeviceOptionUI* item = SelectorItem(i)) item->SetSynchroSelected(false);
+    }
+  }
+}
+
+void CMainWnd::RefreshNoDeviceNotice() {
+  bool anyVisible = false;
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (item && item->IsOwnVisible()) anyVisible = true;
+  }
+  if (CControlUI* notice = m_pm.FindControl("No_device_Link")) notice->SetVisible(!anyVisible);
+  if (CControlUI* pageSwitch = m_pm.FindControl("device_switch")) pageSwitch->SetVisible(anyVisible);
+  if (anyVisible) return;
+  // A device that is there but that this user may not open deserves the fix, not "no device".
+  const bool denied = services_.inaccessibleDevices && !services_.inaccessibleDevices().empty();
+  if (CControlUI* detail = m_pm.FindControl("no_device_detail")) {
+    detail->SetResourceText(true);
+    detail->SetText(denied ? "no_device_permission_text" : "no_device_text");
+  }
+}
+
+void CMainWnd::OnSelectorSelectionChanged() {
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (!item || !item->IsItemSelected()) continue;
+    selectedIndex_ = i;
+    selectedKind_ = item->GetKind();
+    selectedSubKind_ = item->GetSubKind();
+    ShowPowerItemOf(item);
+    return;
+  }
+}
+
+void CMainWnd::SelectPrevious() {
+  const CBrevinUSBDevice* active = ActivePage();
+  const int current = active ? ItemIndexOfPage(const_cast<CBrevinUSBDevice*>(active)) : -1;
+  if (current < 0) return;
+  for (int i = current - 1; i >= 0; --i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (item && item->IsOwnVisible()) {
+      item->SetItemSelected(true);
+      return;
+    }
+  }
+}
+
+void CMainWnd::SelectNext() {
+  const CBrevinUSBDevice* active = ActivePage();
+  const int current = active ? ItemIndexOfPage(const_cast<CBrevinUSBDevice*>(active)) : -1;
+  if (current < 0) return;
+  for (int i = current + 1; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (item && item->IsOwnVisible()) {
+      item->SetItemSelected(true);
+      return;
+    }
+  }
+}
+
+// --- arrival and removal --------------------------------------------------------------------
+
+CBrevinUSBDevice* CMainWnd::FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity) {
+  const std::vector<CBrevinUSBDevice*>* pages = nullptr;
+  if (IsMouseKind(entry.kind)) pages = &mousePages_;
+  else if (entry.kind == DeviceKind::Keyboard) pages = &keyboardPages_;
+  else if (entry.kind == DeviceKind::MousePad) pages = &padPages_;
+  else if (entry.kind == DeviceKind::Headset) pages = &headsetPages_;
+  if (!pages) return nullptr;
+  for (CBrevinUSBDevice* page : *pages) {
+    const DeviceIdentity& id = page->GetDeviceIdentity();
+    if (exactIdentity) {
+      if (SameIdentity(id, entry)) return page;
+    } else if (id.vendorId == entry.vendorId && id.productId == entry.productId &&
+               (id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind)))) {
+      return page;
+    }
+  }
+  return nullptr;
+}
+
+bool CMainWnd::SwitchPairedMouse(size_t entry) {
+  // Two entries of one mouse (cable and receiver) name each other; the shipped table pairs none.
+  const DeviceIdentity& self = deviceEntries_[entry];
+  if (self.spare9 == 0 || self.spare10 >= deviceEntries_.size()) return false;
+  const DeviceIdentity& partner = deviceEntries_[self.spare10];
+  if (partner.spare10 != entry || partner.inUse == 0 || partner.path.empty()) return false;
+  CBrevinUSBDevice* page = FindPageForEntry(self, true);
+  if (!page) page = FindPageForEntry(partner, true);
+  if (!page) return false;
+  ReportChannel& channel = page->PrimaryChannel();
+  const bool receiver = channel.ReceiverMode();
+  const DeviceIdentity& chosen = receiver ? self : partner;
+  if (channel.Open(chosen.path)) {
+    channel.SetReceiverMode(!receiver);
+    page->SetDeviceIdentity(chosen);
+  }
+  for (const DeviceIdentity& e : deviceEntries_) {
+    if (e.role == InterfaceRole::ConsumerControl && e.inUse != 0 && e.vendorId == chosen.vendorId &&
+        e.productId == chosen.productId && e.kind == chosen.kind) {
+      page->OpenEventChannel(e.path);
+    }
+  }
+  return true;
+}
+
+void CMainWnd::OnDeviceArrived(size_t index) {
+  if (index >= deviceEntries_.size()) return;
+  const DeviceIdentity entry = deviceEntries_[index];
+  if (!IsMouseKind(entry.kind) && entry.kind != DeviceKind::Keyboard && entry.kind != DeviceKind::MousePad &&
+      entry.kind != DeviceKind::Headset) {
+    return;
+  }
+  if (entry.role == InterfaceRole::Command) {
+    if (!(IsMouseKind(entry.kind) && SwitchPairedMouse(index))) {
+      if (CBrevinUSBDevice* page = FindPageForEntry(entry, true)) {
+        ReportChannel& channel = page->PrimaryChannel();
+        if (!channel.IsOpened() && channel.Open(entry.path)) {
+          if (IsMouseKind(entry.kind)) channel.SetReceiverMode(entry.kind == DeviceKind::ReceiverMouse);
+          page->SetDeviceIdentity(entry);
+        }
+        const int item = ItemIndexOfPage(page);
+        if (channel.IsOpened() && item >= 0) {
+          bool anyVisible = false;
+          for (int i = 0; i < SelectorItemCount(); ++i) {
+            CDeviceOptionUI* other = SelectorItem(i);
+            if (i != item && other && other->IsOwnVisible()) anyVisible = true;
+          }
+          ShowDeviceItem(item, true, !anyVisible);
+          if (CDeviceOptionUI* option = SelectorItem(item)) m_pm.SetTimer(option, kTimerDeviceReady, kDeviceReadyDelayMs);
+        }
+      }
+    }
+  } else {
+    for (CBrevinUSBDevice* page : allPages_) {
+      const DeviceIdentity& id = page->GetDeviceIdentity();
+      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
+      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && !page->IsEventChannelOpen()) {
+        page->OpenEventChannel(entry.path);
+        break;
+      }
+    }
+  }
+  RefreshNoDeviceNotice();
+  RestoreAndRaise();
+}
+
+void CMainWnd::OnDeviceRemoved(size_t index) {
+  if (index >= deviceEntries_.size()) return;
+  const DeviceIdentity entry = deviceEntries_[index];
+  if (entry.role == InterfaceRole::ConsumerControl) {
+    for (CBrevinUSBDevice* page : allPages_) {
+      const DeviceIdentity& id = page->GetDeviceIdentity();
+      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
+      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && page->IsEventChannelOpen()) {
+        page->CloseEventChannel();
+      }
+    }
+    return;
+  }
+  if (IsMouseKind(entry.kind) && SwitchPairedMouse(index)) return;
+  CBrevinUSBDevice* page = FindPageForEntry(entry, true);
+  if (!page) return;
+  page->PrimaryChannel().Close();
+  page->OnDeviceClosed();
+  const int position = ItemIndexOfPage(page);
+  CDeviceOptionUI* item = SelectorItem(position);
+  if (!item) return;
+  int next = -1;
+  if (item->IsOwnVisible() && item->IsItemSelected()) {
+    CloseAuxiliaryWindows();
+    if (selectorEnabled_) {
+      OnHookControl(0);
+      selectorEnabled_ = false;
+    }
+    for (int i = 0; i < SelectorItemCount(); ++i) {
+      CDeviceOptionUI* other = SelectorItem(i);
+      if (i != position && other && other->IsOwnVisible()) {
+        next = i;
+        break;
+      }
+    }
+  }
+  ShowDeviceItem(position, false, false);
+  if (next >= 0) ShowDeviceItem(next, true, true);
+}
+
+// --- window-wide operations -----------------------------------------------------------------
+
+void CMainWnd::RestoreAndRaise() {
+  SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+  if (!IsWindowVisible()) ShowWindow(true);
+  SetTopMost(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(kRaisePauseMs));
+  SetTopMost(false);
+  BringToFront();
+}
+
+void CMainWnd::ApplyDisplayScale() {
+  const bool visible = IsWindowVisible() && !IsIconic();
+  if (!visible) SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+  const ui::RECT monitor = GetScreenRect();
+  displayDpi_ = DisplayDpiForMonitor(monitor.Width(), monitor.Height());
+  ui::CPaintManagerUI::SetAllDPI(96);
+  ResizeClient(kScaledWidth, kScaledHeight);
+  ui::CPaintManagerUI::SetAllDPI(displayDpi_);
+  CenterWindow();
+  ShowWindow(visible, false);
+}
+
+void CMainWnd::ApplyLanguage(int index) {
+  if (!language_.ApplyLanguage(index)) return;
+  m_pm.Invalidate();
+  m_pm.NeedUpdate();
+}
+
+void CMainWnd::SetPagesHover(bool hover) {
+  for (CBrevinUSBDevice* page : allPages_) {
+    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
+      page->SetPictureRefreshAllowed(hover);
+    }
+  }
+}
+
+void CMainWnd::ApplyLightStatus() {
+  for (CBrevinUSBDevice* page : allPages_) {
+    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
+      page->SetStreamingAllowed(lightStatus_ == 1);
+    }
+  }
+}
+
+void CMainWnd::ToggleLightSwitch() {
+  lightStatus_ = lightStatus_ == 1 ? 0 : 1;
+  BroadcastToApplications(RegisteredMessages().lightStatusChanged, 1, lightStatus_);
+  if (CControlUI* toggle = m_pm.FindControl("control_light_status")) {
+    toggle->SetResourceText(true);
+    toggle->SetText(lightStatus_ == 1 ? "light_status_on" : "light_status_off");
+  }
+  ApplyLightStatus();
+}
+
+void CMainWnd::CloseAuxiliaryWindows() {
+  // The settings and about windows come with their own work; nothing else is auxiliary.
+  for (const char* className : {"SettingWnd", "AboutWnd"}) {
+    if (ui::CWindowWnd* w = ui::CWindowWnd::FindWindow(className, nullptr)) w->SendMessage(WM_CLOSE);
+  }
+}
+
+void CMainWnd::OnTrayClick() {
+  RefreshNoDeviceNotice();
+  const bool visible = IsWindowVisible() && !IsIconic();
+  CloseAuxiliaryWindows();
+  if (visible) {
+    ShowWindow(false);
+    return;
+  }
+  ShowWindow(true);
+  ApplyDisplayScale();
+  RestoreAndRaise();
+  m_pm.Invalidate();
+  m_pm.NeedUpdate();
+}
+
+void CMainWnd::ShowTrayMenu() {
+  // The menu opens inside the window (the toolkit draws menus as overlays), at its top right
+  // where the title-bar buttons are, so the window is shown first.
+  if (!IsWindowVisible() || IsIconic()) {
+    ShowWindow(true);
+    ApplyDisplayScale();
+  }
+  const ui::SIZE client = m_pm.GetClientSize();
+  ui::CMenuWnd::CreateMenu(&m_pm, kTrayMenuLayout, ui::POINT{client.cx - m_pm.Scale(8), m_pm.Scale(40)},
+                           ui::eMenuAlignment_Right | ui::eMenuAlignment_Top);
+}
+
+std::optional<std::string> CMainWnd::ChooseFileToOpen(FileKind kind) {
+  if (!chooser_) chooser_ = services_.fileChooser ? services_.fileChooser : std::shared_ptr<FileChooser>(MakeSystemFileChooser());
+  if (!chooser_) return std::nullopt;
+  FileChooserRequest request;
+  request.filters.push_back(FileFilterFor(kind));
+  return chooser_->Choose(request);
+}
+
+std::optional<std::string> CMainWnd::ChooseFileToSave(FileKind kind, const std::string& suggestedName) {
+  if (!chooser_) chooser_ = services_.fileChooser ? services_.fileChooser : std::shared_ptr<FileChooser>(MakeSystemFileChooser());
+  if (!chooser_) return std::nullopt;
+  FileChooserRequest request;
+  request.save = true;
+  request.suggestedName = suggestedName;
+  request.filters.push_back(FileFilterFor(kind));
+  return chooser_->Choose(request);
+}
+
+void CMainWnd::StartWorkers() {
+  if (watcher_ || !services_.backend) return;
+  watcher_ = std::make_unique<DeviceWatcher>(services_.backend, deviceEntries_, ui::CPaintManagerUI::GetLoop(), GetHWND(),
+                                             RegisteredMessages().activateInstance, *services_.clock);
+  threads_[kDeviceWatcherSlot].Start("device watcher", [this](std::stop_token stop) { watcher_->Run(stop); });
+}
+
+void CMainWnd::StopWorkers() {
+  threads_.StopAll();
+  hook_.reset();
+}
+
+void CMainWnd::Exit() {
+  CloseAuxiliaryWindows();
+  Close(0);
+}
+
+void CMainWnd::SendWorkToolAnswer() {
+  ui::CWindowWnd* tool = ui::CWindowWnd::FindWindow(nullptr, "WorkTool");
+  if (!tool) return;
+  // The copy-data record travels as a pointer, as within one process it can.
+  static std::array<uint8_t, 1024> block;
+  block = BuildWorkToolBlock();
+  struct CopyData {
+    uintptr_t dwData;
+    uint32_t cbData;
+    const void* lpData;
+  } record{5, static_cast<uint32_t>(block.size()), block.data()};
+  tool->SendMessage(WM_COPYDATA, GetHWND(), reinterpret_cast<ui::LParam>(&record));
+}
+
+void CMainWnd::OpenDesktopSettings(int which) {
+  // 0: keyboard settings, 1: mouse settings, each with the first desktop tool found.
+  static const std::vector<std::vector<std::string>> kKeyboard{
+      {"gnome-control-center", "keyboard"}, {"systemsettings", "kcm_keyboard"}, {"xfce4-keyboard-settings"}};
+  static const std::vector<std::vector<std::string>> kMouse{
+      {"gnome-control-center", "mouse"}, {"systemsettings", "kcm_mouse"}, {"xfce4-mouse-settings"}};
+  if (which != 0 && which != 1) return;
+  const auto& candidates = which == 0 ? kKeyboard : kMouse;
+  std::vector<std::string> argv;
+  for (const auto& c : candidates) {
+    if (ProgramOnPath(c[0])) {
+      argv = c;
+      break;
+    }
+  }
+  if (argv.empty()) {
+    DebugTrace("main window: no desktop settings tool found");
+    return;
+  }
+  auto run = services_.runProgram ? services_.runProgram : [](const std::vector<std::string>& a) { RunCommand(a); };
+  // The tool runs until the user closes it; a worker of its own waits for it.
+  threads_[9].Start("desktop settings", [run, argv](std::stop_token) { run(argv); });
+}
+
+void CMainWnd::OnHookControl(ui::WParam wParam) {
+  if (!hook_) {
+    std::shared_ptr<InputCaptureBackend> capture;
+    if (services_.makeInputCapture) capture = services_.makeInputCapture();
+    if (!capture) capture = std::shared_ptr<InputCaptureBackend>(ChooseInputCapture(InputCaptureSetup::FromEnvironment()).backend);
+    hook_ = std::make_unique<CDeviceHook>(ui::CPaintManagerUI::GetLoop(), std::move(capture));
+  }
+  hook_->OnHookControl(wParam, GetHWND());
+  selectorEnabled_ = wParam == 1;
+}
+
+bool CMainWnd::IsHookMessage(uint32_t message) const {
+  const auto& numbers = HookMessageNumbers();
+  return std::find(numbers.begin(), numbers.end(), message) != numbers.end();
+}
+
+// --- messages -------------------------------------------------------------------------------
+
+ui::LResult CMainWnd::OnDestroy(uint32_t, ui::WParam, ui::LParam, bool& bHandled) {
+  if (tray_) tray_->Delete();
+  bHandled = false;
+  return 0;
+}
+
+ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::LParam lParam, bool& bHandled) {
+  bHandled = false;
+  const AppMessages& registered = RegisteredMessages();
+  if (uMsg == WM_ACTIVATE) {
+    active_ = hover_ = wParam != 0;
+    SetPagesHover(hover_);
+    return 0;
+  }
+  if ((uMsg == WM_MOUSELEAVE || uMsg == WM_MOUSEHOVER) && !active_) {
+    hover_ = uMsg == WM_MOUSEHOVER;
+    SetPagesHover(hover_);
+    return 0;
+  }
+  if (uMsg == registered.activateInstance && uMsg != 0) {
+    RefreshNoDeviceNotice();
+    RestoreAndRaise();
+    return 0;
+  }
+  if (uMsg == registered.setWndRelay && uMsg != 0) {
+    if (ui::CWindowWnd* settings = ui::CWindowWnd::FindWindow("SettingWnd", nullptr)) settings->PostMessage(uMsg, wParam, lParam);
+    return 0;
+  }
+  if (uMsg == registered.lightStatusSet && uMsg != 0) {
+    if (wParam == 1) {
+      if (lParam == 0 || lParam == 1) lightStatus_ = static_cast<int>(lParam);
+      ApplyLightStatus();
+    }
+    return 0;
+  }
+  if (uMsg == registered.worktoolQuery && uMsg != 0) {
+    SendWorkToolAnswer();
+    return 0;
+  }
+  if (uMsg == WM_DESTROY) {
+    StopWorkers();
+    ui::CPaintManagerUI::GetLoop().PostQuit(0);
+    bHandled = true;
+    return 0;
+  }
+  if (uMsg == WM_POWERBROADCAST) {
+    if (wParam == PBT_APMRESUMEAUTOMATIC) {
+      resumed_ = true;
+      ApplyLightStatus();
+    } else if (wParam == PBT_APMSUSPEND) {
+      resumed_ = false;
+      for (CBrevinUSBDevice* page : allPages_) page->SetStreamingAllowed(false);
+    }
+    return 0;
+  }
+  if (!resumed_) return 0;
+  switch (uMsg) {
+    case ui::WM_DPICHANGED:
+      m_pm.SetDPI(static_cast<int>(wParam & 0xFFFF));
+      m_pm.ResetDPIAssets();
+      CenterWindow();
+      m_pm.NeedUpdate();
+      return 0;
+    case WM_DISPLAYCHANGE:
+      displayChanged_ = true;
+      ApplyDisplayScale();
+      return 0;
+    case WM_TIMER:
+      if (wParam < 0x10000) OnTimer(wParam);
+      return 0;
+    case ui::WM_KEYDOWN:
+    case ui::WM_SYSKEYDOWN:
+    case WM_IGNORED_04C8:
+    case WM_IGNORED_0C0D:
+      bHandled = uMsg != ui::WM_KEYDOWN && uMsg != ui::WM_SYSKEYDOWN;
+      return 0;
+    case WM_MENU_CLICK: {
+      bHandled = true;
+      std::unique_ptr<ui::MenuCmd> cmd(reinterpret_cast<ui::MenuCmd*>(wParam));
+      if (!cmd) return 0;
+      const std::string name = cmd->szName.GetData();
+      if (EqualsNoCase(name, "exit")) {
+        Exit();
+      } else if (CBrevinUSBDevice* page = ActivePage(); page && !EqualsNoCase(name, "about_menu") &&
+                                                       !EqualsNoCase(name, "setwnd_menu")) {
+        // Everything else of a menu belongs to the macro editor's row menu.
+        ui::TNotifyUI msg;
+        msg.sType = "menu";
+        msg.wParam = 0;
+        page->OnPanelNotify(PanelRoute::Macro, msg);
+      }
+      return 0;
+    }
+    case WM_TRAY_NOTIFY:
+      if (static_cast<uint32_t>(lParam) == WM_LBUTTONUP) OnTrayClick();
+      else if (static_cast<uint32_t>(lParam) == WM_RBUTTONUP) SetTimer(kTimerTrayMenu, kTrayMenuDelayMs);
+      return 0;
+    case WM_SHOW_SETTING_PROGRESS:
+      if (CControlUI* progress = m_pm.FindControl("setting_progress")) progress->SetVisible(true);
+      return 0;
+    case WM_LANGUAGE_CHANGED:
+      ApplyLanguage(static_cast<int>(wParam));
+      for (CBrevinUSBDevice* page : allPages_) page->RefreshLanguageTexts();
+      return 0;
+    case WM_DEVICE_ARRIVED:
+      OnDeviceArrived(wParam);
+      return 0;
+    case WM_DEVICE_REMOVED:
+      OnDeviceRemoved(wParam);
+      return 0;
+    case WM_UPDATES_DONE:
+      if (CControlUI* set = titleButtons_[8]) set->SetForeImage("");
+      return 0;
+    case UWM_HOOK_CONTROL:
+      OnHookControl(wParam);
+      return 0;
+    default:
+      break;
+  }
+  if (IsHookMessage(uMsg)) {
+    if (CBrevinUSBDevice* page = ActivePage()) page->OnHookMessage(uMsg, wParam, lParam);
+    return 0;
+  }
+  return 0;
+}
+
+void CMainWnd::OnTimer(uintptr_t id) {
+  KillTimer(id);
+  switch (id) {
+    case kTimerDisplayScale:
+      ApplyDisplayScale();
+      m_pm.Invalidate();
+      break;
+    case kTimerTrayMenu:
+      ShowTrayMenu();
+      break;
+    case kTimerProfileSwitch:
+      if (CBrevinUSBDevice* page = ActivePage()) page->SwitchToSelectedProfile();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- notifications --------------------------------------------------------------------------
+
+void CMainWnd::RouteToPage(PanelRoute route, ui::TNotifyUI& msg) {
+  if (CBrevinUSBDevice* page = ActivePage()) page->OnPanelNotify(route, msg);
+}
+
+void CMainWnd::Notify(ui::TNotifyUI& msg) {
+  if (msg.sType == ui::DUI_MSGTYPE_WINDOWINIT) {
+    OnWindowInit();
+    return;
+  }
+  if (!msg.pSender) return;
+  const std::string name = msg.pSender->GetName().GetData();
+  const std::string& type = msg.sType.GetData();
+  if (type == ui::DUI_MSGTYPE_CLICK) {
+    OnClick(msg, name);
+  } else if (type == ui::DUI_MSGTYPE_SELECTCHANGED) {
+    OnSelectChanged(msg, name);
+  } else if (type == ui::DUI_MSGTYPE_VALUECHANGED || type == ui::DUI_MSGTYPE_MOVEVALUECHANGED) {
+    if (StartsWithNoCase(name, "DPI_slider_") ||
+        NameIn(name, {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})) {
+      RouteToPage(PanelRoute::Performance, msg);
+    } else if (type == ui::DUI_MSGTYPE_VALUECHANGED) {
+      if (EqualsNoCase(name, "repeat_rate_slider")) RouteToPage(PanelRoute::Keyboard, msg);
+      else if (StartsWithNoCase(name, "6533_eq_hz_slider_") || NameIn(name, {"6533_MicIn_slider", "6533_MicMoniter_slider"}))
+        RouteToPage(PanelRoute::Headset, msg);
+      else if (NameIn(name, {"deng_light_slider", "deng_speed_slider"})) RouteToPage(PanelRoute::Lighting, msg);
+    }
+  } else if (type == ui::DUI_MSGTYPE_KILLFOCUS) {
+    if (StartsWithNoCase(name, "zentik_DPI_edit_") || StartsWithNoCase(name, "DPI_edit_")) {
+      RouteToPage(PanelRoute::Performance, msg);
+    } else if (NameIn(name, {"deng_edit_R", "deng_edit_G", "deng_edit_B"})) {
+      RouteToPage(PanelRoute::Lighting, msg);
+    } else if (EqualsNoCase(name, "keyset_keyboard_text_edit")) {
+      SendMessage(UWM_HOOK_CONTROL, 0);
+    } else if (NameIn(name, {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"})) {
+      RouteToPage(PanelRoute::Recoil, msg);
+    } else if (EqualsNoCase(name, "macro_delay")) {
+      RouteToPage(PanelRoute::Macro, msg);
+    } else if (StartsWithNoCase(name, "keyset_")) {
+      RouteToPage(PanelRoute::KeyAssignment, msg);
+    }
+  } else if (type == ui::DUI_MSGTYPE_SETFOCUS) {
+    if (EqualsNoCase(name, "keyset_keyboard_text_edit")) SendMessage(UWM_HOOK_CONTROL, 1);
+  } else if (type == ui::DUI_MSGTYPE_ITEMACTIVATE) {
+    if (EqualsNoCase(name, "macro_action")) RouteToPage(PanelRoute::Macro, msg);
+  } else if (type == ui::DUI_MSGTYPE_ITEMSELECT) {
+    if (EqualsNoCase(name, "device_profile_combo")) {
+      SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs);
+    } else if (StartsWithNoCase(name, "light_combo_")) {
+      RouteToPage(PanelRoute::Lighting, msg);
+    } else if (StartsWithNoCase(name, "keyset_")) {
+      RouteToPage(PanelRoute::KeyAssignment, msg);
+    } else if (EqualsNoCase(name, "macro_name_list")) {
+      RouteToPage(PanelRoute::Macro, msg);
+    } else if (EqualsNoCase(name, "custom_eq_name_combo")) {
+      RouteToPage(PanelRoute::Headset, msg);
+    }
+  } else if (type == ui::DUI_MSGTYPE_COLORCHANGED) {
+    if (EqualsNoCase(name, "deng_Color_Pallet")) RouteToPage(PanelRoute::Lighting, msg);
+  } else if (type == "click_select_end") {
+    if (NameIn(name, {"device_key_light", "mouse_device_key_light"})) RouteToPage(PanelRoute::Lighting, msg);
+  } else if (type == ui::DUI_MSGTYPE_WINDOWSIZE) {
+    if (EqualsNoCase(name, "root") && displayChanged_) {
+      displayChanged_ = false;
+      ApplyDisplayScale();
+    }
+  }
+}
+
+void CMainWnd::OnClick(ui::TNotifyUI& msg, const std::string& name) {
+  if (EqualsNoCase(name, "closebtn")) {
+    CloseAuxiliaryWindows();
+    ShowWindow(false);
+  } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
+    ShowWindow(false);
+  } else if (EqualsNoCase(name, "control_light_status")) {
+    ToggleLightSwitch();
+  } else if (EqualsNoCase(name, "minbtn")) {
+    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
+  } else if (EqualsNoCase(name, "maxbtn")) {
+    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+  } else if (EqualsNoCase(name, "restorebtn")) {
+    SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+  } else if (EqualsNoCase(name, "default_btn")) {
+    if (CBrevinUSBDevice* page = ActivePage()) {
+      if (ShowMessageBox(GetHWND(), "", "message_text_22", m_pm.GetDPI(), true, kMessageBoxConfirmCancel) == 1) {
+        page->ResetToDefaults();
+      }
+    }
+  } else if (EqualsNoCase(name, "device_select_prev")) {
+    SelectPrevious();
+  } else if (EqualsNoCase(name, "device_select_next")) {
+    SelectNext();
+  } else if (EqualsNoCase(name, "reset_repeat_btn")) {
+    RouteToPage(PanelRoute::Keyboard, msg);
+  } else if (NameIn(name, {"device_add_btn", "device_sub_btn", "device_copy_btn", "device_import_btn", "device_export_btn",
+                           "device_reset_btn", "device_profile_edit_save_btn", "profile_fun_spread_btn"})) {
+    RouteToPage(PanelRoute::Profile, msg);
+  } else if (NameIn(name, {"key_butt_keysave", "key_butt_keydefalut", "key_butt_keycancel", "key_butt_prosave"}) ||
+             StartsWithNoCase(name, "key_")) {
+    RouteToPage(PanelRoute::KeyAssignment, msg);
+  } else if (NameIn(name, {"custom_bright_color_btn", "custom_off_color_btn"}) || StartsWithNoCase(name, "color_option_")) {
+    RouteToPage(PanelRoute::Lighting, msg);
+  } else if (StartsWithNoCase(name, "windowdeviceset_")) {
+    if (auto split = SplitIndexedName(name)) OpenDesktopSettings(split->index);
+  } else if (StartsWithNoCase(name, "macro_btn_") || StartsWithNoCase(name, "macro_inset_")) {
+    RouteToPage(PanelRoute::Macro, msg);
+  } else if (NameIn(name, {"shootdate_save_btn", "shootdate_reset_btn", "shootdate_import_btn", "shootdate_export_btn",
+                           "bullet_selected_prev", "bullet_selected_next"})) {
+    RouteToPage(PanelRoute::Recoil, msg);
+  } else if (NameIn(name, {"hs_EQ_btn_save", "hs_EQ_btn_delete"})) {
+    RouteToPage(PanelRoute::Headset, msg);
+  }
+  // "skinbtn", "setbtn" and "deng_same_mode" open windows and features that are not part of
+  // the program yet.
+}
+
+void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg, const std::string& name) {
+  if (EqualsNoCase(name, "device_select")) {
+    OnSelectorSelectionChanged();
+  } else if (const int tab = FunctionTabNumber(name); tab != 0) {
+    auto* option = static_cast<ui::COptionUI*>(msg.pSender->GetInterface("Option"));
+    CBrevinUSBDevice* page = ActivePage();
+    if (page && (!option || option->IsSelected())) {
+      page->SetFunctionSwitch(tab);
+      page->OnPanelNotify(PanelRoute::Profile, msg);
+    }
+  } else if (StartsWithNoCase(name, "DPI_enable_check_") || StartsWithNoCase(name, "polling_rate_option_") ||
+             StartsWithNoCase(name, "DPI_model_") || NameIn(name, {"pointer_precision_check", "scrolls_page_check"})) {
+    RouteToPage(PanelRoute::Performance, msg);
+  } else if (StartsWithNoCase(name, "repeat_delay_check_") || NameIn(name, {"winlockflag_option", "wflag_option", "6flag_option"})) {
+    RouteToPage(PanelRoute::Keyboard, msg);
+  } else if (StartsWithNoCase(name, "shoot_gun_op_") || StartsWithNoCase(name, "bullet_op_") ||
+             NameIn(name, {"bullet_x_check", "bullet_y_check"})) {
+    RouteToPage(PanelRoute::Recoil, msg);
+  } else if (StartsWithNoCase(name, "magic_option_") || StartsWithNoCase(name, "6533_eq_option_") ||
+             NameIn(name, {"magic_enable_option", "6533_MicIn_option", "6533_MicMoniter_option"})) {
+    RouteToPage(PanelRoute::Headset, msg);
+  } else if (StartsWithNoCase(name, "key_ComBox_check_")) {
+    RouteToPage(PanelRoute::KeyAssignment, msg);
+  } else if (NameIn(name, {"deng_FXL_check", "deng_FXR_check", "deng_7color_check"})) {
+    RouteToPage(PanelRoute::Lighting, msg);
+  }
+}
+
+}  // namespace vantor

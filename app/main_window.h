@@ -1,0 +1,183 @@
+#pragma once
+// The main window: the device selector (one item per device kind, shown while its device is
+// linked), one page per kind created once at start, the notice shown while nothing is linked,
+// the title bar, the tray icon, its timers, and the dispatcher that routes every window message
+// and every control notification of the program.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/device_hook.h"
+#include "app/device_option.h"
+#include "app/device_page.h"
+#include "app/language.h"
+#include "platform/file_chooser.h"
+#include "platform/settings_store.h"
+#include "platform/thread_slot.h"
+#include "platform/tray_icon.h"
+#include "transport/device_identity.h"
+#include "transport/hid_backend.h"
+#include "ui/ui_window.h"
+
+namespace vantor {
+
+// What the main window needs from outside: where devices come from and the desktop services.
+struct MainWindowServices {
+  std::shared_ptr<HidBackend> backend;
+  SettingsStore settings;
+  Clock* clock = &SystemClock();
+  // Supported device nodes present but not openable by this user (for the notice).
+  std::function<std::vector<std::string>()> inaccessibleDevices;
+  // The tray host's bus (empty: the session bus); no tray when createTray is false.
+  bool createTray = true;
+  std::string trayBusAddress;
+  // The global input capture, made when the hooks are first installed.
+  std::function<std::shared_ptr<InputCaptureBackend>()> makeInputCapture;
+  // The file chooser; null: the system's.
+  std::shared_ptr<FileChooser> fileChooser;
+  // Runs the desktop's mouse or keyboard settings (argv); empty: the first one found.
+  std::function<void(const std::vector<std::string>&)> runProgram;
+};
+
+// Rows of the device option table: one page is prepared per row.
+struct DeviceOptionRow {
+  const char* itemLayout;
+  const char* itemGroup;
+  const char* powerSwitch;
+  const char* typeName;
+  uint16_t vendorId;
+  uint16_t productId;
+  DeviceKind kind;
+  InterfaceRole subKind;
+  int lightTableIndex;
+};
+struct DeviceLayoutRow {
+  const char* pageLayout;
+  int ledCount;
+  int keyControlCount;
+  bool statusFlag;
+  int logoLedIndex;
+  const char* lightLibraryName;
+};
+inline constexpr size_t kDeviceOptionCount = 4;
+const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable();
+const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable();
+
+// Main window timers.
+inline constexpr uintptr_t kTimerDisplayScale = 1011;
+inline constexpr uintptr_t kTimerTrayMenu = 1032;
+inline constexpr uintptr_t kTimerProfileSwitch = 1055;
+
+// The 1024-byte answer to the service tool: 256 little-endian words describing the table.
+std::array<uint8_t, 1024> BuildWorkToolBlock();
+// 144 DPI on a monitor larger than 1500 x 960, else 96.
+int DisplayDpiForMonitor(int width, int height);
+// The file filters of the import and export dialogs.
+enum class FileKind { Profile, Macro, Recoil };
+FileFilter FileFilterFor(FileKind kind);
+
+class CMainWnd : public ui::WindowImplBase {
+ public:
+  explicit CMainWnd(MainWindowServices services);
+  ~CMainWnd() override;
+
+  // --- Device selector and pages. ---
+  CBrevinUSBDevice* ActivePage();
+  void ShowDeviceItem(int index, bool visible, bool select);
+  void OnDeviceArrived(size_t entry);
+  void OnDeviceRemoved(size_t entry);
+  void RefreshNoDeviceNotice();
+  std::vector<DeviceIdentity>& DeviceEntries() { return deviceEntries_; }
+  const std::vector<CBrevinUSBDevice*>& Pages() const { return allPages_; }
+  CDeviceOptionUI* SelectorItem(int index);
+  int SelectorItemCount();
+  int SelectedIndex() const { return selectedIndex_; }
+  void SelectPrevious();
+  void SelectNext();
+
+  // --- Window-wide state. ---
+  void ApplyDisplayScale();
+  void ApplyLanguage(int index);
+  LanguageController& Language() { return language_; }
+  int LightStatus() const { return lightStatus_; }
+  void ToggleLightSwitch();
+  void ApplyLightStatus();
+  void OnTrayClick();
+  void ShowTrayMenu();
+  void CloseAuxiliaryWindows();
+  TrayIcon* Tray() { return tray_.get(); }
+  bool IsInitialised() const { return initialised_; }
+  // Import and export dialogs: the chosen path, or nothing when cancelled.
+  std::optional<std::string> ChooseFileToOpen(FileKind kind);
+  std::optional<std::string> ChooseFileToSave(FileKind kind, const std::string& suggestedName);
+  // Starts the device watcher (done at "windowinit"; tests may start it themselves).
+  void StartWorkers();
+  void StopWorkers();
+  // Closes the window for good: the program ends (the tray's "exit").
+  void Exit();
+
+  // The notification dispatcher (public so that automation can drive it as the controls do).
+  void Notify(ui::TNotifyUI& msg) override;
+  ui::CControlUI* CreateControl(const char* pstrClass) override;
+
+ protected:
+  ui::CDuiString GetSkinFile() override { return "XML_MAIN"; }
+  const char* GetWindowClassName() const override { return "MainWnd"; }
+  void InitWindow() override;
+  ui::LResult HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::LParam lParam, bool& bHandled) override;
+  ui::LResult OnDestroy(uint32_t uMsg, ui::WParam wParam, ui::LParam lParam, bool& bHandled) override;
+
+ private:
+  void OnWindowInit();
+  void CreatePages();
+  void CreatePage(const DeviceIdentity& entry);
+  void OnTimer(uintptr_t id);
+  void OnClick(ui::TNotifyUI& msg, const std::string& name);
+  void OnSelectChanged(ui::TNotifyUI& msg, const std::string& name);
+  void RouteToPage(PanelRoute route, ui::TNotifyUI& msg);
+  void OnSelectorSelectionChanged();
+  void ShowPowerItemOf(CDeviceOptionUI* item);
+  void RestoreAndRaise();
+  void SetPagesHover(bool hover);
+  void SendWorkToolAnswer();
+  void OpenDesktopSettings(int which);
+  void OnHookControl(ui::WParam wParam);
+  bool IsHookMessage(uint32_t message) const;
+  CBrevinUSBDevice* FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity);
+  int ItemIndexOfPage(CBrevinUSBDevice* page);
+  bool SwitchPairedMouse(size_t entry);
+
+  MainWindowServices services_;
+  LanguageController language_;
+  std::vector<DeviceIdentity> deviceEntries_;
+  std::vector<CBrevinUSBDevice*> mousePages_;
+  std::vector<CBrevinUSBDevice*> keyboardPages_;
+  std::vector<CBrevinUSBDevice*> padPages_;
+  std::vector<CBrevinUSBDevice*> headsetPages_;
+  std::vector<CBrevinUSBDevice*> allPages_;
+  std::vector<CMpDevicePowerUI*> powerItems_;
+  int selectedIndex_ = -1;
+  int selectedKind_ = 0;
+  int selectedSubKind_ = 0;
+
+  std::array<ui::CControlUI*, 9> titleButtons_{};
+  std::unique_ptr<TrayIcon> tray_;
+  std::unique_ptr<CDeviceHook> hook_;
+  std::shared_ptr<FileChooser> chooser_;
+  ThreadSlotTable threads_;
+  std::unique_ptr<class DeviceWatcher> watcher_;
+  int lightStatus_ = 1;
+  bool active_ = false;
+  bool hover_ = false;
+  bool displayChanged_ = false;
+  int displayDpi_ = 96;
+  bool resumed_ = true;
+  bool selectorEnabled_ = false;
+  bool initialised_ = false;
+};
+
+}  // namespace vantor

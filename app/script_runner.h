@@ -1,0 +1,102 @@
+#pragma once
+// The program's automation (--script FILE): one command per line, run against the running
+// program through a ScriptHost. Lines are parsed first, each into a step or a reason why it is
+// malformed; then the steps run in order. A malformed line, an unknown command, a missing
+// control or an expect that does not hold is a failed line: reported on the error stream with
+// its line number and what was found, and the script carries on. The script passes when no line
+// failed.
+//
+//   # comment                                   (whole lines only; blank lines are skipped)
+//   notify TYPE CONTROL [wParam] [lParam]       the control sends notification TYPE
+//   set CONTROL PROPERTY VALUE                  text | value | selected | select-index
+//   expect CONTROL PROPERTY [N] VALUE           text | visible | enabled | selected | value |
+//                                               select-index | count | item-text N
+//   wait MS                                     the program runs MS milliseconds
+//   plug KIND / unplug KIND                     mouse | pad
+//   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
+//   screenshot FILE                             the main window as PNG
+//   quit                                        ends the script here
+//
+// Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
+// A new command is one row of the command table in script_runner.cpp and one parse function.
+
+#include <cstdint>
+#include <functional>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui_control.h"
+
+namespace vantor {
+
+// What the script reaches of the running program; the main window implements it.
+class ScriptHost {
+ public:
+  virtual ~ScriptHost() = default;
+  // The control of that name in the main window, or null.
+  virtual ui::CControlUI* FindControl(const std::string& name) = 0;
+  // Delivers a notification from sender as the toolkit would deliver it to the main window.
+  virtual void Notify(ui::CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) = 0;
+  // Runs the program's message loop for ms milliseconds: timers fire, workers' messages arrive.
+  virtual void RunFor(unsigned ms) = 0;
+  // Plugs / unplugs the simulated device of that kind; false when that could not be done.
+  virtual bool Plug(const std::string& kind) = 0;
+  virtual bool Unplug(const std::string& kind) = 0;
+  // Renders the main window to a PNG file; false when it could not be written.
+  virtual bool Screenshot(const std::string& path) = 0;
+  // The bytes of a simulated device's memory region, or nullopt when the device has none.
+  virtual std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) = 0;
+  // Ends the program once the script returns.
+  virtual void Quit() = 0;
+};
+
+// What one step did: failure empty when the line held; stop ends the script after it.
+struct StepOutcome {
+  std::string failure;
+  bool stop = false;
+};
+
+// One non-blank, non-comment line of a script.
+struct ScriptStep {
+  int line = 0;             // from 1
+  std::string source;       // the line without surrounding blanks
+  std::string error;        // why the line is malformed; empty when it parsed
+  std::function<StepOutcome(ScriptHost&)> run;  // set when it parsed
+  bool Parsed() const { return error.empty(); }
+};
+
+struct ScriptFailure {
+  int line = 0;
+  std::string message;
+};
+
+struct ScriptResult {
+  int stepsRun = 0;  // lines reached, failed ones included
+  bool quit = false;  // the script ended with quit
+  std::vector<ScriptFailure> failures;
+  bool Passed() const { return failures.empty(); }
+  int ExitCode() const { return Passed() ? 0 : 1; }
+};
+
+// Splits a line into tokens. nullopt with *error set when a quote is not closed or touches
+// the text around it.
+std::optional<std::vector<std::string>> TokenizeScriptLine(std::string_view line, std::string* error);
+
+// One line; nullopt for blank and comment lines.
+std::optional<ScriptStep> ParseScriptLine(std::string_view text, int line);
+// Every line of a script (a UTF-8 byte order mark and CR line ends are accepted).
+std::vector<ScriptStep> ParseScript(std::istream& in);
+
+// Runs steps in order until quit or the end. Each failed line goes to errors as
+// "<sourceName>:<line>: <line>: <what was found>". Does not end the program by itself
+// (only quit calls host.Quit()).
+ScriptResult RunScriptSteps(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
+                            std::string_view sourceName = "script");
+ScriptResult RunScript(std::istream& in, ScriptHost& host, std::ostream& errors,
+                       std::string_view sourceName = "script");
+
+}  // namespace vantor
