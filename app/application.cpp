@@ -1,12 +1,14 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "app/app_messages.h"
 #include "app/demo_devices.h"
+#include "app/language.h"
 #include "app/device_option.h"
 #include "app/device_pages.h"
 #include "app/main_window.h"
@@ -78,6 +80,15 @@ void AnswerMessageBoxesForScript() {
     std::fprintf(stderr, "message box: %s (confirmed)\n", box.GetMessageText().GetData());
     box.Close(1);
   });
+}
+
+// The locale the user's programs speak: LC_ALL, then LC_MESSAGES, then LANG.
+std::string UserLocale() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "";
 }
 
 }  // namespace
@@ -168,6 +179,7 @@ int RunApplication(const ApplicationOptions& options) {
   }
 
   MainWindowServices services;
+  CreateSettingsKeyOnFirstStart(services.settings, DefaultDataFolder() + "Language.config", UserLocale());
   services.backend = backends;
   services.createTray = !unattended;
   services.inaccessibleDevices = [] {

@@ -1,6 +1,7 @@
 #include "app/language.h"
 
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "profiles/json_access.h"
@@ -55,6 +56,32 @@ std::vector<LanguageEntry> ReadLanguageList(const std::string& configPath) {
                        static_cast<uint32_t>(ReadInt(Get(e, "Language_ID"))), ReadText(Get(e, "Language_text"))});
   }
   return entries;
+}
+
+uint32_t LanguageIdForLocale(std::string_view locale, const std::vector<LanguageEntry>& list) {
+  constexpr uint32_t kEnglishId = 1033;
+  std::string tag(locale.substr(0, locale.find_first_of(".@")));
+  for (char& c : tag) c = c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string language = tag.substr(0, tag.find('-'));
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  if (tag.empty() || tag == "c" || tag == "posix") return kEnglishId;
+  for (const LanguageEntry& e : list) {
+    if (lower(e.name) == tag) return e.id;
+  }
+  for (const LanguageEntry& e : list) {
+    const std::string name = lower(e.name);
+    if (name.substr(0, name.find('-')) == language) return e.id;
+  }
+  return kEnglishId;
+}
+
+void CreateSettingsKeyOnFirstStart(SettingsStore& store, const std::string& configPath, std::string_view locale) {
+  const std::string key = ApplicationSettingsKey();
+  if (store.KeyExists(key) || !store.CreateKey(key)) return;
+  store.SetDword(key, kLanguageValueName, LanguageIdForLocale(locale, ReadLanguageList(configPath)));
 }
 
 void ResetFonts(const char* face) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/settings_store.h"
@@ -29,6 +30,13 @@ inline constexpr const char* kThaiFontFace = "Noto Sans Thai";
 inline constexpr const char* kStartupTextTable = "lan_cn.xml";
 // The id looked for when the settings key exists without a language value.
 inline constexpr uint32_t kFallbackLanguageId = 520;
+
+// The id of the listed language that a locale ("de_DE.UTF-8", "zh_TW") asks for: the same
+// language and region, else the same language, else English (the first start's choice, as an
+// installer would make it).
+uint32_t LanguageIdForLocale(std::string_view locale, const std::vector<LanguageEntry>& list);
+// At the first start the settings key is created and given the language of the user's locale.
+void CreateSettingsKeyOnFirstStart(SettingsStore& store, const std::string& configPath, std::string_view locale);
 
 // Replaces the toolkit's shared font table with the program's sizes in one face.
 void ResetFonts(const char* face);

@@ -85,5 +85,22 @@ TEST_F(LanguageTest, FontsAreResetOnlyWhenTheFaceMayChange) {
   EXPECT_EQ(FontFace(2).rfind(kDefaultFontFace, 0), 0u);
 }
 
+TEST_F(LanguageTest, FirstStartTakesTheLanguageOfTheLocale) {
+  const std::vector<LanguageEntry> list = ReadLanguageList(kConfig);
+  struct Case {
+    const char* locale;
+    uint32_t id;
+  };
+  for (const Case& c : {Case{"de_DE.UTF-8", 1031}, Case{"zh_TW.UTF-8", 1028}, Case{"zh_CN", 2052}, Case{"pt_PT.UTF-8", 1046},
+                        Case{"th_TH", 1054}, Case{"C.UTF-8", 1033}, Case{"", 1033}, Case{"sw_KE", 1033}}) {
+    EXPECT_EQ(LanguageIdForLocale(c.locale, list), c.id) << c.locale;
+  }
+  CreateSettingsKeyOnFirstStart(store, kConfig, "fr_FR.UTF-8");
+  EXPECT_EQ(store.QueryDword(ApplicationSettingsKey(), "LANGUAGE"), 1036u);
+  CreateSettingsKeyOnFirstStart(store, kConfig, "de_DE.UTF-8");  // only the first start
+  EXPECT_EQ(store.QueryDword(ApplicationSettingsKey(), "LANGUAGE"), 1036u);
+  EXPECT_EQ(LanguageController(store, kConfig).ReadSavedLanguage(), 6);
+}
+
 }  // namespace
 }  // namespace vantor

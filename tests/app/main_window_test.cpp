@@ -18,6 +18,14 @@ using app_test::MainWindowFixture;
 constexpr int kMouseItem = 0;
 constexpr int kPadItem = 2;
 
+// Presses a button of a message box as the user would; a box without it is closed with 0.
+void Press(CMsgWnd& box, const char* button) {
+  ui::CControlUI* control = box.GetPaintManager()->FindControl(button);
+  EXPECT_NE(control, nullptr) << button;
+  if (control) control->Activate();
+  else box.Close(0);
+}
+
 class MainWindowTest : public MainWindowFixture {
  protected:
   CDeviceOptionUI* Item(int index) { return window->SelectorItem(index); }
@@ -196,7 +204,7 @@ TEST_F(MainWindowTest, DefaultButtonAsksBeforeResetting) {
   std::string asked;
   SetMessageBoxObserver([&](CMsgWnd& box) {
     asked = box.GetMessageText().GetData();
-    box.GetPaintManager()->FindControl("cancel_btn")->Activate();
+    Press(box, "cancel_btn");
   });
   ui::CButtonUI button;
   button.SetName("default_btn");
@@ -225,9 +233,11 @@ TEST_F(MessageBoxTest, ButtonsAndResults) {
     std::string title;
     SetMessageBoxObserver([&](CMsgWnd& box) {
       ui::CPaintManagerUI* pm = box.GetPaintManager();
-      cancelShown = pm->FindControl("cancel_btn")->IsOwnVisible();
-      title = pm->FindControl("MessageTitle")->GetText().GetData();
-      pm->FindControl(c.press)->Activate();
+      ui::CControlUI* cancel = pm->FindControl("cancel_btn");
+      ui::CControlUI* label = pm->FindControl("MessageTitle");
+      cancelShown = cancel && cancel->IsOwnVisible();
+      if (label) title = label->GetText().GetData();
+      Press(box, c.press);
     });
     EXPECT_EQ(ShowMessageBox(window->GetHWND(), "", "message_text_5", 96, true, c.buttons), c.result) << c.press;
     EXPECT_EQ(cancelShown, c.cancelShown) << c.buttons;
