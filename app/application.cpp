@@ -13,6 +13,7 @@
 #include "app/device_pages.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/panels.h"
 #include "app/script_runner.h"
 #include "controls/custom_controls.h"
 #include "platform/hidraw_access.h"
@@ -25,10 +26,19 @@ namespace vantor {
 
 namespace {
 
+// The program's own classes beyond the custom controls, in the order the program registers them.
 void RegisterAppControls() {
   ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
+  factory->RegistControl("CUpdateInfoListItemUI", [] { return static_cast<ui::CControlUI*>(new CUpdateInfoListItemUI); });
   factory->RegistControl("CDeviceOptionUI", [] { return static_cast<ui::CControlUI*>(new CDeviceOptionUI); });
   factory->RegistControl("CMpDevicePowerUI", [] { return static_cast<ui::CControlUI*>(new CMpDevicePowerUI); });
+  factory->RegistControl("CLightControlUI", [] { return static_cast<ui::CControlUI*>(new CLightControlUI); });
+  factory->RegistControl("CMacroControlUI", [] { return static_cast<ui::CControlUI*>(new CMacroControlUI); });
+  factory->RegistControl("CKeySetControlUI", [] { return static_cast<ui::CControlUI*>(new CKeySetControlUI); });
+  factory->RegistControl("CDeviceProfileUI", [] { return static_cast<ui::CControlUI*>(new CDeviceProfileUI); });
+  factory->RegistControl("CShootControlUI", [] { return static_cast<ui::CControlUI*>(new CShootControlUI); });
+  factory->RegistControl("CMagicControlUI", [] { return static_cast<ui::CControlUI*>(new CMagicControlUI); });
+  factory->RegistControl("CVoice6533ControlUI", [] { return static_cast<ui::CControlUI*>(new CVoice6533ControlUI); });
   factory->RegistControl("CBrevinUSBDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinUSBDevice); });
   factory->RegistControl("CBrevinMousePadDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinMousePadDevice); });
   factory->RegistControl("CBrevinRU6533Device", [] { return static_cast<ui::CControlUI*>(new CBrevinRU6533Device); });

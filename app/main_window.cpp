@@ -9,6 +9,7 @@
 #include "app/device_watcher.h"
 #include "app/indexed_name.h"
 #include "app/message_box.h"
+#include "app/panels.h"
 #include "base/debug_trace.h"
 #include "controls/circle_progress.h"
 #include "controls/device_key_button.h"
@@ -55,6 +56,12 @@ CControlUI* CreateTaggedControl(const char* tag) {
       {"BrevinRU6533Device", [] { return static_cast<CControlUI*>(new CBrevinRU6533Device); }},
       {"BrevinMouseDevice", [] { return static_cast<CControlUI*>(new CBrevinMouseDevice); }},
       {"BrevinKeyboardDevice", [] { return static_cast<CControlUI*>(new CBrevinKeyboardDevice); }},
+      {"DeviceProfile", [] { return static_cast<CControlUI*>(new CDeviceProfileUI); }},
+      {"LightControl", [] { return static_cast<CControlUI*>(new CLightControlUI); }},
+      {"MagicControl", [] { return static_cast<CControlUI*>(new CMagicControlUI); }},
+      {"Voice6533Control", [] { return static_cast<CControlUI*>(new CVoice6533ControlUI); }},
+      {"KeySetControl", [] { return static_cast<CControlUI*>(new CKeySetControlUI); }},
+      {"ShootControl", [] { return static_cast<CControlUI*>(new CShootControlUI); }},
   };
   for (const ClassTag& c : kClasses) {
     if (EqualsNoCase(tag, c.tag)) return c.make();

@@ -9,12 +9,12 @@ packages=(
   libsdl2-dev libcairo2-dev libpango1.0-dev fontconfig   # the UI toolkit
   libevdev-dev libx11-dev libxi-dev                      # global input capture
   fonts-noto-core fonts-noto-cjk                         # copied into Font/ by the build
+  librsvg2-bin                                           # the skin's pictures, rendered from SVG by the build
   xvfb xdotool xauth                                     # window tests under a virtual display
   libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
   desktop-file-utils         # the desktop entry test
-  librsvg2-bin               # the skin's pictures are drawn from SVG at build time
 )
 
 missing=()
