@@ -196,7 +196,11 @@ void CBrevinUSBDevice::PushLightFrame() {
     CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
     if (!light || !light->IsVisible()) continue;
     const LedColor c = GetLedColor(i);
-    light->SetLight(c.red | c.green << 8 | c.blue << 16, c.brightness, true);
+    const uint32_t colour = c.red | c.green << 8 | c.blue << 16;
+    if (light->GetLightColour() != colour || light->GetLightLevel() != c.brightness || !light->IsLightOn()) {
+      light->SetLight(colour, c.brightness, true);
+      pictureChanged_ = true;
+    }
   }
   const int effect = lightState_.Effect();
   if (!primary_ || primary_->ReceiverMode() || effect == 0 || effect == 3) return;
@@ -224,8 +228,10 @@ void CBrevinUSBDevice::OnItemTimer(uintptr_t id) {
     case kTimerLightFrame: {
       framePauseMs_ = 0;
       PushLightFrame();
-      if (selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
+      // A picture whose lights did not change is not painted again: an idle page costs nothing.
+      if (pictureChanged_ && selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
         if (ui::CControlUI* preview = GetPreviewControl()) preview->Invalidate();
+        pictureChanged_ = false;
       }
       ArmTimer(kTimerLightFrame, kLightFramePeriodMs + static_cast<unsigned>(framePauseMs_));
       break;

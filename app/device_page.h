@@ -275,6 +275,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   std::atomic<bool> pictureRefreshAllowed_{true};
   bool syncOffered_ = false;
   int64_t framePauseMs_ = 0;
+  bool pictureChanged_ = true;
 
   std::map<int, int> keyMapA_;
   std::map<int, int> keyMapB_;

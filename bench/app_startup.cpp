@@ -8,13 +8,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,9 +28,21 @@ const std::string kProgram = std::string(VANTOR_BINARY_DIR) + "/bin/vantor-t518"
 struct Run {
   double firstFrameMs = -1;
   double residentMb = -1;
-  double cpuMs = 0;  // user + system over the whole run
+  double idleCpuPercent = -1;  // over the sampling window
   bool ok = false;
 };
+
+// Nanoseconds all threads of the process have run, from the scheduler's accounting.
+double ProcessCpuNs(pid_t pid) {
+  double total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    if (stat >> ns) total += ns;
+  }
+  return total;
+}
 
 double ResidentMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -42,8 +54,9 @@ double ResidentMb(pid_t pid) {
 }
 
 // Starts the program with the debug trace on and a screenshot after delayMs, follows its trace
-// until the first frame, samples its memory sampleAfterMs later, and waits for it to end.
-Run StartProgram(int delayMs, int sampleAfterMs) {
+// until the first frame, samples its memory sampleAfterMs later, then its CPU over idleWindowMs,
+// and waits for it to end.
+Run StartProgram(int delayMs, int sampleAfterMs, int idleWindowMs = 0) {
   Run run;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return run;
@@ -90,16 +103,18 @@ Run StartProgram(int delayMs, int sampleAfterMs) {
   if (run.firstFrameMs >= 0 && sampleAfterMs > 0) {
     usleep(static_cast<useconds_t>(sampleAfterMs) * 1000);
     run.residentMb = ResidentMb(pid);
+    if (idleWindowMs > 0) {
+      const double before = ProcessCpuNs(pid);
+      usleep(static_cast<useconds_t>(idleWindowMs) * 1000);
+      run.idleCpuPercent = (ProcessCpuNs(pid) - before) / (idleWindowMs * 1e6) * 100.0;
+    }
   }
   // Keep draining the trace so the program never blocks on a full pipe.
   while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
   }
   close(pipeFds[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+  waitpid(pid, &status, 0);
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.firstFrameMs >= 0;
   std::string cleanup = std::string("rm -rf ") + home;
   if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", home);
@@ -137,17 +152,17 @@ void BM_ResidentAfterStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentAfterStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// CPU of an idle program: the difference between a run of 2 s and one of 12 s, per second.
+// CPU of an idle program: every thread's run time over 10 s, from 2 s after the first frame
+// (both devices attached and ready, nothing animating).
 void BM_IdleCpuWithDevicesAttached(benchmark::State& state) {
   double percent = 0;
   for (auto _ : state) {
-    const Run shortRun = StartProgram(2000, 0);
-    const Run longRun = StartProgram(12000, 0);
-    if (!shortRun.ok || !longRun.ok) {
+    const Run run = StartProgram(13000, 2000, 10000);
+    if (!run.ok || run.idleCpuPercent < 0) {
       state.SkipWithError("the program did not run cleanly");
       return;
     }
-    percent = (longRun.cpuMs - shortRun.cpuMs) / 10000.0 * 100.0;
+    percent = run.idleCpuPercent;
   }
   state.counters["cpu_percent_of_core"] = percent;
 }
