@@ -180,6 +180,8 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
     (void)wParam;
     (void)lParam;
   }
+  // An item of the macro editor's row menu was chosen.
+  virtual void OnMacroMenuCommand(const std::string& name) { (void)name; }
   // The profile chosen in the profile list a moment ago becomes the active one.
   virtual void SwitchToSelectedProfile() {}
 

@@ -33,6 +33,9 @@ constexpr unsigned kDisplayScaleDelayMs = 100;
 constexpr unsigned kTrayMenuDelayMs = 10;
 constexpr unsigned kProfileSwitchDelayMs = 400;
 constexpr int kRaisePauseMs = 10;
+// The worker slot of the desktop's settings tool (the watcher and the light synchroniser have
+// theirs).
+constexpr size_t kDesktopSettingsSlot = 9;
 
 // The title-bar buttons looked up once.
 constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
@@ -754,9 +757,11 @@ void CMainWnd::OpenDesktopSettings(int which) {
     DebugTrace("main window: no desktop settings tool found");
     return;
   }
+  // The tool is started in a session of its own (setsid --fork returns at once), so the thread
+  // ends as soon as it is launched and the tool outlives the program if the user keeps it open.
+  argv.insert(argv.begin(), {"setsid", "--fork"});
   auto run = services_.runProgram ? services_.runProgram : [](const std::vector<std::string>& a) { RunCommand(a); };
-  // The tool runs until the user closes it; a worker of its own waits for it.
-  threads_[9].Start("desktop settings", [run, argv](std::stop_token) { run(argv); });
+  threads_[kDesktopSettingsSlot].Start("desktop settings", [run, argv](std::stop_token) { run(argv); });
 }
 
 void CMainWnd::OnHookControl(ui::WParam wParam) {
@@ -862,11 +867,8 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
         Exit();
       } else if (CBrevinUSBDevice* page = ActivePage(); page && !EqualsNoCase(name, "about_menu") &&
                                                        !EqualsNoCase(name, "setwnd_menu")) {
-        // Everything else of a menu belongs to the macro editor's row menu.
-        ui::TNotifyUI msg;
-        msg.sType = "menu";
-        msg.wParam = 0;
-        page->OnPanelNotify(PanelRoute::Macro, msg);
+        // Every other menu of the program is the macro editor's row menu.
+        page->OnMacroMenuCommand(name);
       }
       return 0;
     }

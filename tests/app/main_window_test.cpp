@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <mutex>
 #include <pugixml.hpp>
 
 #include "app/device_page.h"
@@ -215,6 +217,37 @@ TEST_F(MainWindowTest, DefaultButtonAsksBeforeResetting) {
   SetMessageBoxObserver(nullptr);
   EXPECT_EQ(asked, "message_text_22");
   EXPECT_TRUE(window->IsWindowEnabled());  // the box gave the window back
+}
+
+TEST_F(MainWindowTest, ControlPanelButtonsOpenTheDesktopsSettings) {
+  const auto bin = home.Root() / "bin";
+  std::filesystem::create_directories(bin);
+  for (const char* tool : {"xfce4-mouse-settings", "xfce4-keyboard-settings"}) {
+    std::ofstream(bin / tool) << "#!/bin/sh\n";
+    std::filesystem::permissions(bin / tool, std::filesystem::perms::owner_all);
+  }
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  std::mutex mutex;
+  std::vector<std::vector<std::string>> started;
+  services.runProgram = [&](const std::vector<std::string>& argv) {
+    std::lock_guard lock(mutex);
+    started.push_back(argv);
+  };
+  Open();
+  for (const char* name : {"windowdeviceset_1", "windowdeviceset_0", "windowdeviceset_2"}) {
+    ui::CButtonUI button;
+    button.SetName(name);
+    ui::TNotifyUI msg;
+    msg.sType = "click";
+    msg.pSender = &button;
+    window->Notify(msg);
+    window->StopWorkers();  // waits for the launching thread
+  }
+  setenv("PATH", oldPath.c_str(), 1);
+  const std::vector<std::vector<std::string>> expected{{"setsid", "--fork", "xfce4-mouse-settings"},
+                                                       {"setsid", "--fork", "xfce4-keyboard-settings"}};
+  EXPECT_EQ(started, expected);
 }
 
 class MessageBoxTest : public MainWindowFixture {};
