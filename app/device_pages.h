@@ -6,70 +6,46 @@
 
 namespace vantor {
 
-class CBrevinMouseDevice : public CBrevinUSBDevice {
+// A page of one kind: its profile document, which follows the page's light table index (one
+// device of a kind at a time, so the document's device index stays 0), and its class name.
+template <class Document, const char* kClassName>
+class CDevicePage : public CBrevinUSBDevice {
  public:
-  CBrevinMouseDevice();
+  const char* GetClass() const override { return kClassName; }
+  void* GetInterface(const char* name) override {
+    if (ui::EqualsNoCase(name, kClassName)) return this;
+    return CBrevinUSBDevice::GetInterface(name);
+  }
+  void BindLayout() override { BindDeviceLayout(); }
+  void SetLightTableIndex(int index) override {
+    CBrevinUSBDevice::SetLightTableIndex(index);
+    document_.SetLightTableIndex(index);
+    document_.SetDeviceIndex(0);
+  }
+  Document& GetDocument() { return document_; }
+
+ protected:
+  // The kind's own binding of its picture; the common rules until a kind needs more.
+  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
+
+ private:
+  Document document_;
+};
+
+inline constexpr char kMousePageClass[] = "BrevinMouseDevice";
+inline constexpr char kKeyboardPageClass[] = "BrevinKeyboardDevice";
+inline constexpr char kMousePadPageClass[] = "BrevinMousePadDevice";
+inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
+
+class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass> {
+ public:
   // The mouse answers to the base page's class name.
   const char* GetClass() const override { return "BrevinUSBDevice"; }
-  void* GetInterface(const char* name) override;
-  void BindLayout() override { BindDeviceLayout(); }
   void SetFunctionSwitch(int state) override;
-  void SetLightTableIndex(int index) override;
-  CMouseProfiledata& Document() { return document_; }
-
- protected:
-  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
-
- private:
-  CMouseProfiledata document_;
 };
 
-class CBrevinKeyboardDevice : public CBrevinUSBDevice {
- public:
-  CBrevinKeyboardDevice();
-  const char* GetClass() const override { return "BrevinKeyboardDevice"; }
-  void* GetInterface(const char* name) override;
-  void BindLayout() override { BindDeviceLayout(); }
-  void SetLightTableIndex(int index) override;
-  CKeyboardProfiledata& Document() { return document_; }
-
- protected:
-  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
-
- private:
-  CKeyboardProfiledata document_;
-};
-
-class CBrevinMousePadDevice : public CBrevinUSBDevice {
- public:
-  CBrevinMousePadDevice();
-  const char* GetClass() const override { return "BrevinMousePadDevice"; }
-  void* GetInterface(const char* name) override;
-  void BindLayout() override { BindDeviceLayout(); }
-  void SetLightTableIndex(int index) override;
-  CBasicProfiledata& Document() { return document_; }
-
- protected:
-  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
-
- private:
-  CBasicProfiledata document_;
-};
-
-class CBrevinRU6533Device : public CBrevinUSBDevice {
- public:
-  CBrevinRU6533Device();
-  const char* GetClass() const override { return "BrevinRU6533Device"; }
-  void* GetInterface(const char* name) override;
-  void BindLayout() override { BindDeviceLayout(); }
-  void SetLightTableIndex(int index) override;
-  CRu6533Profiledata& Document() { return document_; }
-
- protected:
-  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
-
- private:
-  CRu6533Profiledata document_;
-};
+class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
+class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPageClass> {};
+class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {};
 
 }  // namespace vantor
