@@ -157,7 +157,21 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual void RefreshView() {}
   virtual void RepairMacroKeys() {}
   virtual void ReloadProfile() {}
+  virtual int WriteKeyTable(int profileIndex, const std::vector<KeyAssignment>& keys) {
+    (void)profileIndex;
+    (void)keys;
+    return 0;
+  }
+  virtual int WriteKeys(int profileIndex) {
+    (void)profileIndex;
+    return 0;
+  }
+  virtual int WriteMacros() { return 0; }
   virtual int WriteSettings(int profileIndex, int firstByte, int a, int b, int c);
+  // The document's file paths follow the profile identifier and the light library name.
+  virtual void UpdateProfilePaths() {}
+  virtual std::string GetProfileFile() const { return ""; }
+  virtual void SaveProfile() {}
   virtual void LoadNameLists();
   virtual void SelectKey(int keyIndex) { selectedKey_ = keyIndex; }
   int GetSelectedKey() const { return selectedKey_; }
