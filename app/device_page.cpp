@@ -4,6 +4,7 @@
 
 #include "app/device_option.h"
 #include "app/indexed_name.h"
+#include "app/profile_panel.h"
 #include "base/debug_trace.h"
 #include "controls/device_key_button.h"
 #include "macros/model/macro_library.h"
@@ -11,6 +12,22 @@
 #include "ui/ui_manager.h"
 
 namespace vantor {
+namespace {
+
+// The first profile panel below the page, in layout order; the page may not be in a window yet.
+CDeviceProfileUI* FindProfilePanel(const ui::CContainerUI* container) {
+  for (int i = 0; i < container->GetCount(); ++i) {
+    ui::CControlUI* child = container->GetItemAt(i);
+    if (!child) continue;
+    if (auto* panel = static_cast<CDeviceProfileUI*>(child->GetInterface(CDeviceProfileUI::kClassName))) return panel;
+    if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
+      if (CDeviceProfileUI* panel = FindProfilePanel(inner)) return panel;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 CBrevinUSBDevice::CBrevinUSBDevice() = default;
 
@@ -58,11 +75,14 @@ ui::CControlUI* CBrevinUSBDevice::GetPreviewControl() const { return selectPanel
 
 void CBrevinUSBDevice::BindLayout() {
   selectPanel_ = nullptr;
+  profilePanel_ = nullptr;
   if (layoutPath_.empty()) {
     SetKeyControlCount(0);
     SetLedCount(0);
     return;
   }
+  profilePanel_ = FindProfilePanel(this);
+  if (profilePanel_) InitProfilePanel();
   for (int i = 0; i < GetCount(); ++i) {
     ui::CControlUI* child = GetItemAt(i);
     if (ui::EqualsNoCase(child->GetClass(), "SelectPanel")) {
@@ -94,6 +114,24 @@ CDeviceKeyButtonUI* CBrevinUSBDevice::GetKeyControl(int index) const {
 
 CDeviceKeyButtonUI* CBrevinUSBDevice::GetLightControl(int index) const {
   return index >= 0 && index < ledCount_ ? lightControls_[static_cast<size_t>(index)] : nullptr;
+}
+
+void CBrevinUSBDevice::InitProfilePanel() {
+  if (!profilePanel_) return;
+  profilePanel_->SetDeviceKind(deviceType_);
+  profilePanel_->SetPaths(UserDataFolder(), DefaultDocumentPath());
+  profilePanel_->InitList();
+  profilePanel_->SelectTab(1);
+  SetProfileId(profilePanel_->GetCurrentUuid());
+  UpdateProfilePaths();
+}
+
+void CBrevinUSBDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
+  if (route == PanelRoute::Profile && profilePanel_) profilePanel_->OnNotify(*this, msg);
+}
+
+void CBrevinUSBDevice::SwitchToSelectedProfile() {
+  if (profilePanel_) profilePanel_->SwitchPage(*this);
 }
 
 ui::CControlUI* CBrevinUSBDevice::FindPageControl(const char* name) const {

@@ -27,6 +27,7 @@
 namespace vantor {
 
 class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
 class CSelectPanelUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
@@ -184,10 +185,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual void ResetToDefaults() { ReloadProfile(); }
   // A notification of one of the page's panels, routed by the main window; the page hands it
   // to the panel. Panels a kind does not have ignore it.
-  virtual void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
-    (void)route;
-    (void)msg;
-  }
+  virtual void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg);
   // A captured input event for the page's key assignment panel or macro editor.
   virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
     (void)message;
@@ -197,7 +195,14 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // An item of the macro editor's row menu was chosen.
   virtual void OnMacroMenuCommand(const std::string& name) { (void)name; }
   // The profile chosen in the profile list a moment ago becomes the active one.
-  virtual void SwitchToSelectedProfile() {}
+  virtual void SwitchToSelectedProfile();
+
+  // --- Profile panel. ---
+  // The page's profile panel, found while binding; null when the layout has none.
+  CDeviceProfileUI* GetProfilePanel() const { return profilePanel_; }
+  // Gives the panel the device type and the kind's folders, lets it read (or make) the profile
+  // list, and takes the selected profile as the page's. Binding does this once.
+  void InitProfilePanel();
 
   // --- LED frame. ---
   virtual void SetLedColor(int index, LedColor color);
@@ -281,6 +286,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   std::string lightLibraryName_;
 
   CSelectPanelUI* selectPanel_ = nullptr;
+  CDeviceProfileUI* profilePanel_ = nullptr;
   std::vector<CDeviceKeyButtonUI*> keyControls_;
   std::vector<CDeviceKeyButtonUI*> lightControls_;
 

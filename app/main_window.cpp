@@ -101,13 +101,10 @@ bool SameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
          a.usagePage == b.usagePage && a.usage == b.usage;
 }
 
-// The function tabs, numbered as the pages' function switch counts them.
+// The function tabs, numbered as the pages' function switch counts them; 0 for other names.
 int FunctionTabNumber(const std::string& name) {
-  static constexpr std::array<const char*, 8> kTabs{"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab",
-                                                    "system_Op_tab", "cursor_Op_tab",     "6533_voice_Op_tab",
-                                                    "magic_Op_tab",  "Virtual7.1_Op_tab"};
-  for (size_t i = 0; i < kTabs.size(); ++i) {
-    if (EqualsNoCase(name, kTabs[i])) return static_cast<int>(i) + 1;
+  for (size_t i = 0; i < kFunctionTabNames.size(); ++i) {
+    if (EqualsNoCase(name, kFunctionTabNames[i])) return static_cast<int>(i) + 1;
   }
   return 0;
 }

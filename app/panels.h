@@ -3,6 +3,7 @@
 // layout file fills; what a panel does with its controls lives with the panel's own work
 // (profiles, key assignment, lighting, macros, recoil, headset) and reaches it through the page.
 
+#include "app/profile_panel.h"
 #include "ui/ui_container.h"
 
 namespace vantor {
@@ -18,7 +19,6 @@ class CPanelUI : public ui::CHorizontalLayoutUI {
   }
 };
 
-inline constexpr char kDeviceProfileClass[] = "DeviceProfile";
 inline constexpr char kLightControlClass[] = "LightControl";
 inline constexpr char kKeySetControlClass[] = "KeySetControl";
 inline constexpr char kMacroControlClass[] = "MacroControl";
@@ -27,7 +27,6 @@ inline constexpr char kVoice6533ControlClass[] = "Voice6533Control";
 inline constexpr char kMagicControlClass[] = "MagicControl";
 inline constexpr char kUpdateInfoListItemClass[] = "UpdateInfoListItem";
 
-using CDeviceProfileUI = CPanelUI<kDeviceProfileClass>;
 using CLightControlUI = CPanelUI<kLightControlClass>;
 using CKeySetControlUI = CPanelUI<kKeySetControlClass>;
 using CMacroControlUI = CPanelUI<kMacroControlClass>;
