@@ -90,6 +90,11 @@ void CBrevinUSBDevice::BindLayout() {
       break;
     }
   }
+  BindPicture(selectPanel_);
+}
+
+void CBrevinUSBDevice::BindPicture(CSelectPanelUI* panel) {
+  selectPanel_ = panel;
   if (!selectPanel_) return;
   for (int i = 0; i < selectPanel_->GetCount(); ++i) {
     ui::CControlUI* child = selectPanel_->GetItemAt(i);

@@ -251,6 +251,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual void OnDeviceUsage(uint16_t usage);
   // How long after the device's change notice the page reads it again.
   virtual unsigned ReReadDelayMs() const { return 500; }
+  // Takes panel as the device picture: its key ("key_" + n) and light (user data "light_" + n)
+  // controls. Kinds whose picture is not a direct child of the page call it themselves.
+  void BindPicture(CSelectPanelUI* panel);
   // (Re)starts the light thread; the old one is stopped first.
   void StartLightThread();
   void StopThreads();

@@ -37,12 +37,12 @@ inline constexpr char kKeyboardPageClass[] = "BrevinKeyboardDevice";
 inline constexpr char kMousePadPageClass[] = "BrevinMousePadDevice";
 inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
 
-class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass> {
- public:
-  // The mouse answers to the base page's class name.
-  const char* GetClass() const override { return "BrevinUSBDevice"; }
-  void SetFunctionSwitch(int state) override;
-};
+}  // namespace vantor
+
+// The mouse's page has files of its own; it builds on the template above.
+#include "app/mouse_page.h"
+
+namespace vantor {
 
 class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
 class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPageClass> {};

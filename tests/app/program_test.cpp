@@ -90,6 +90,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
   };
   const Case cases[] = {
       {"devices.script", 0, {}},
+      {"mouse.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
