@@ -1,0 +1,134 @@
+// The mouse page against a simulated mouse that answers every report 1 ms late, as a real
+// mouse answers: the time from a DPI slider's release to the mouse holding the new block, and a
+// full profile switch (settings, macros, key table). Each is compared with its physical floor,
+// the number of reports the page sent times the answer time, plus the 10 ms pause before each
+// end command. Target: within 1.5 x the floor.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/app_messages.h"
+#include "app/application.h"
+#include "app/demo_devices.h"
+#include "app/main_window.h"
+#include "app/mouse_page.h"
+#include "app/profile_panel.h"
+#include "profiles/folders.h"
+#include "sim/sim_mouse.h"
+#include "transport/report_channel.h"
+#include "ui/ui.h"
+
+namespace vantor {
+namespace {
+
+constexpr int kAnswerDelayMs = 1;
+
+// The program in-process with the demo mouse, its page ready.
+class MouseBench {
+ public:
+  MouseBench() {
+    char pattern[] = "/tmp/vantor-bench-XXXXXX";
+    home_ = mkdtemp(pattern);
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) setenv(name, home_.c_str(), 1);
+    ui::CPaintManagerUI::SetMessageLoop(&loop_);
+    SetProgramFolder(std::string(VANTOR_BINARY_DIR) + "/bin/");
+    SetUpResources(ProgramFolder());
+    RegisterActivateMessage();
+    RegisterWindowRelayMessages();
+    demo_.Unplug("pad");
+    MainWindowServices services;
+    services.backend = demo_.Backend();
+    services.createTray = false;
+    window_ = std::make_unique<CMainWnd>(services);
+    window_->Create(kNoWindow, "bench", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 0, 800, 572);
+    loop_.RunUntil([&] { return window_->IsInitialised(); }, 5000);
+    loop_.RunUntil([&] { return Page() && Page()->IsChannelOpen(); }, 5000);
+    loop_.RunUntil([] { return false; }, 1000);  // past the ready timer
+    SimMisbehaviour slow;
+    slow.answerDelayMs = kAnswerDelayMs;
+    demo_.Mouse()->SetMisbehaviour(slow);
+  }
+  ~MouseBench() {
+    window_->DestroyWindow();
+    window_.reset();
+    ui::CPaintManagerUI::RemoveAllImages();
+    ui::CPaintManagerUI::SetMessageLoop(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(home_, ec);
+  }
+
+  CBrevinMouseDevice* Page() {
+    return window_->Pages().empty() ? nullptr : dynamic_cast<CBrevinMouseDevice*>(window_->Pages()[0]);
+  }
+  ui::CControlUI* Control(const char* name) { return window_->GetPaintManager()->FindControl(name); }
+  void Notify(const char* type, const char* name) {
+    ui::TNotifyUI msg;
+    msg.sType = type;
+    msg.pSender = Control(name);
+    window_->Notify(msg);
+  }
+  SimMouse& Mouse() { return *demo_.Mouse(); }
+
+ private:
+  std::string home_;
+  vantor::MessageLoop loop_;
+  DemoDevices demo_;
+  std::unique_ptr<CMainWnd> window_;
+};
+
+MouseBench& Bench() {
+  static MouseBench bench;
+  return bench;
+}
+
+template <class Action>
+void Measure(benchmark::State& state, Action action) {
+  MouseBench& bench = Bench();
+  double floor = 0;
+  double worstRatio = 0;
+  int i = 0;
+  for (auto _ : state) {
+    bench.Mouse().ClearRequestLog();
+    const size_t endsBefore = bench.Mouse().EndCount();
+    const size_t requestsBefore = bench.Mouse().RequestCount();
+    const auto start = std::chrono::steady_clock::now();
+    action(bench, i++);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    floor = static_cast<double>(bench.Mouse().RequestCount() - requestsBefore) * kAnswerDelayMs +
+            static_cast<double>(bench.Mouse().EndCount() - endsBefore) * kEndCommandPauseMs;
+    worstRatio = std::max(worstRatio, floor > 0 ? ms / floor : 0);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  state.counters["floor_ms"] = floor;
+  state.counters["worst_x_floor"] = worstRatio;
+}
+
+void BM_SliderReleaseToMouse(benchmark::State& state) {
+  Measure(state, [](MouseBench& bench, int i) {
+    auto* slider = static_cast<ui::CSliderUI*>(bench.Control("DPI_slider_1")->GetInterface("Slider"));
+    slider->SetValue(20 + i % 20);
+    bench.Notify("valuechanged", "DPI_slider_1");
+  });
+}
+BENCHMARK(BM_SliderReleaseToMouse)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileSwitch(benchmark::State& state) {
+  CDeviceProfileUI* panel = Bench().Page()->GetProfilePanel();
+  if (!panel) {
+    state.SkipWithError("the mouse page has no profile panel");
+    return;
+  }
+  if (panel->GetProfileCount() < 2) panel->AddProfile();
+  Measure(state, [panel](MouseBench& bench, int i) {
+    panel->SelectProfile(i % 2, false);
+    bench.Page()->SwitchToSelectedProfile();
+  });
+}
+BENCHMARK(BM_ProfileSwitch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantor
