@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <cstdio>
+#include <deque>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -44,10 +45,29 @@ void RegisterAppControls() {
   factory->RegistControl("CBrevinRU6533Device", [] { return static_cast<ui::CControlUI*>(new CBrevinRU6533Device); });
 }
 
+// File dialogs of a scripted run: each answers the path the script queued, or is cancelled.
+class ScriptedFileChooser final : public FileChooser {
+ public:
+  std::optional<std::string> Choose(const FileChooserRequest& request) override {
+    (void)request;
+    if (answers_.empty()) return std::nullopt;
+    std::string path = std::move(answers_.front());
+    answers_.pop_front();
+    if (path.empty()) return std::nullopt;
+    return path;
+  }
+  bool Available() override { return true; }
+  void Queue(std::string path) { answers_.push_back(std::move(path)); }
+
+ private:
+  std::deque<std::string> answers_;
+};
+
 // The script's view of the running program.
 class AppScriptHost final : public ScriptHost {
  public:
-  AppScriptHost(CMainWnd& window, DemoDevices* demo) : window_(window), demo_(demo) {}
+  AppScriptHost(CMainWnd& window, DemoDevices* demo, ScriptedFileChooser& chooser)
+      : window_(window), demo_(demo), chooser_(chooser) {}
 
   ui::CControlUI* FindControl(const std::string& name) override {
     if (quit_ || !window_.GetPaintManager()) return nullptr;
@@ -76,10 +96,12 @@ class AppScriptHost final : public ScriptHost {
     return demo_->Region(kind, region);
   }
   void Quit() override { quit_ = true; }
+  void QueueFileChoice(const std::string& path) override { chooser_.Queue(path); }
 
  private:
   CMainWnd& window_;
   DemoDevices* demo_;
+  ScriptedFileChooser& chooser_;
   bool quit_ = false;
 };
 
@@ -188,7 +210,9 @@ int RunApplication(const ApplicationOptions& options) {
     backends->Add(demo->Backend());
   }
 
+  auto scriptedChooser = std::make_shared<ScriptedFileChooser>();
   MainWindowServices services;
+  if (!options.script.empty()) services.fileChooser = scriptedChooser;
   CreateSettingsKeyOnFirstStart(services.settings, DefaultDataFolder() + "Language.config", UserLocale());
   services.backend = backends;
   services.createTray = !unattended;
@@ -214,7 +238,7 @@ int RunApplication(const ApplicationOptions& options) {
           std::fprintf(stderr, "vantor-t518: cannot read script %s\n", options.script.c_str());
           status = 1;
         } else {
-          AppScriptHost host(*window, demo.get());
+          AppScriptHost host(*window, demo.get(), *scriptedChooser);
           loop.RunUntil([&] { return window->IsInitialised(); }, 5000);
           status = RunScript(in, host, std::cerr, options.script).ExitCode();
         }

@@ -442,6 +442,14 @@ Parsed ParseScreenshot(const Args& a) {
           {}};
 }
 
+Parsed ParseChooseFile(const Args& a) {
+  return {[path = a[0]](ScriptHost& host) {
+            host.QueueFileChoice(path);
+            return StepOutcome{};
+          },
+          {}};
+}
+
 Parsed ParseQuit(const Args&) {
   return {[](ScriptHost& host) {
             host.Quit();
@@ -469,6 +477,7 @@ constexpr CommandRow kCommands[] = {
     {"unplug", "KIND", 1, 1, ParseUnplug},
     {"expect-sim", "KIND REGION OFFSET HEX...", 4, kAnyCount, ParseExpectSim},
     {"screenshot", "FILE", 1, 1, ParseScreenshot},
+    {"choose-file", "PATH", 1, 1, ParseChooseFile},
     {"quit", "", 0, 0, ParseQuit},
 };
 

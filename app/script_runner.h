@@ -15,6 +15,7 @@
 //   plug KIND / unplug KIND                     mouse | pad
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
 //   screenshot FILE                             the main window as PNG
+//   choose-file PATH                            the next file dialog answers PATH ("" cancels)
 //   quit                                        ends the script here
 //
 // Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
@@ -52,6 +53,8 @@ class ScriptHost {
   virtual std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) = 0;
   // Ends the program once the script returns.
   virtual void Quit() = 0;
+  // The next file dialog of the program answers path; dialogs with nothing queued are cancelled.
+  virtual void QueueFileChoice(const std::string& path) = 0;
 };
 
 // What one step did: failure empty when the line held; stop ends the script after it.

@@ -41,6 +41,8 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // Files a script names without a folder land in the temporary home.
+    posix_spawn_file_actions_addchdir_np(&actions, home.Root().c_str());
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -91,6 +93,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
   const Case cases[] = {
       {"devices.script", 0, {}},
       {"mouse.script", 0, {}},
+      {"profiles.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {

@@ -208,6 +208,7 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
     return devices.Region(kind, region);
   }
   void Quit() override { calls.push_back("Quit"); }
+  void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
 
   // The program.
   void Notify(ui::TNotifyUI& msg) override {
@@ -424,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "could not unplug the mouse (is it plugged?)"},
         HostCallCase{"ScreenshotUnwritable", "screenshot /nonexistent-folder/shot.png",
                      {"Screenshot /nonexistent-folder/shot.png"}, "could not write /nonexistent-folder/shot.png"},
+        HostCallCase{"ChooseFile", "choose-file /tmp/a.json\nchoose-file \"\"", {"QueueFileChoice /tmp/a.json", "QueueFileChoice "}, ""},
         // A malformed line reaches nothing.
         HostCallCase{"MalformedWait", "wait soon", {}, "'soon' is not a number of milliseconds"}),
     [](const ::testing::TestParamInfo<HostCallCase>& tc) { return std::string(tc.param.name); });
