@@ -4,6 +4,7 @@
 
 #include "app/device_option.h"
 #include "app/indexed_name.h"
+#include "app/key_panel.h"
 #include "app/profile_panel.h"
 #include "base/debug_trace.h"
 #include "controls/device_key_button.h"
@@ -22,6 +23,19 @@ CDeviceProfileUI* FindProfilePanel(const ui::CContainerUI* container) {
     if (auto* panel = static_cast<CDeviceProfileUI*>(child->GetInterface(CDeviceProfileUI::kClassName))) return panel;
     if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
       if (CDeviceProfileUI* panel = FindProfilePanel(inner)) return panel;
+    }
+  }
+  return nullptr;
+}
+
+// The first key assignment panel below the page, in layout order.
+CKeySetControlUI* FindKeyPanel(const ui::CContainerUI* container) {
+  for (int i = 0; i < container->GetCount(); ++i) {
+    ui::CControlUI* child = container->GetItemAt(i);
+    if (!child) continue;
+    if (auto* panel = static_cast<CKeySetControlUI*>(child->GetInterface(CKeySetControlUI::kClassName))) return panel;
+    if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
+      if (CKeySetControlUI* panel = FindKeyPanel(inner)) return panel;
     }
   }
   return nullptr;
@@ -76,6 +90,7 @@ ui::CControlUI* CBrevinUSBDevice::GetPreviewControl() const { return selectPanel
 void CBrevinUSBDevice::BindLayout() {
   selectPanel_ = nullptr;
   profilePanel_ = nullptr;
+  keyPanel_ = nullptr;
   if (layoutPath_.empty()) {
     SetKeyControlCount(0);
     SetLedCount(0);
@@ -83,6 +98,14 @@ void CBrevinUSBDevice::BindLayout() {
   }
   profilePanel_ = FindProfilePanel(this);
   if (profilePanel_) InitProfilePanel();
+  keyPanel_ = FindKeyPanel(this);
+  if (keyPanel_) {
+    // Hidden until a key is chosen.
+    keyPanel_->InitPanel();
+    keyPanel_->SetPanelDeviceKind(deviceType_);
+    keyPanel_->SetVisible(false);
+    keyPanel_->SetMacroNames(macroNames_);
+  }
   for (int i = 0; i < GetCount(); ++i) {
     ui::CControlUI* child = GetItemAt(i);
     if (ui::EqualsNoCase(child->GetClass(), "SelectPanel")) {
@@ -133,6 +156,21 @@ void CBrevinUSBDevice::InitProfilePanel() {
 
 void CBrevinUSBDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
   if (route == PanelRoute::Profile && profilePanel_) profilePanel_->OnNotify(*this, msg);
+  if (route == PanelRoute::KeyAssignment && keyPanel_) keyPanel_->OnNotify(*this, msg);
+}
+
+void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
+  if (keyPanel_) keyPanel_->OnHookMessage(message, wParam, lParam);
+}
+
+void CBrevinUSBDevice::SelectKey(int keyIndex) {
+  selectedKey_ = keyIndex;
+  if (!keyPanel_) return;
+  keyPanel_->SetVisible(true);
+  // The macro names may have changed since the panel last showed them.
+  keyPanel_->SyncMacroNames(macroNames_);
+  const std::vector<KeyAssignment> keys = GetKeyAssignments();
+  if (keyIndex >= 0 && static_cast<size_t>(keyIndex) < keys.size()) keyPanel_->SetKeyAssignment(keys[static_cast<size_t>(keyIndex)]);
 }
 
 void CBrevinUSBDevice::SwitchToSelectedProfile() {

@@ -28,6 +28,7 @@ namespace vantor {
 
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
+class CKeySetControlUI;
 class CSelectPanelUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
@@ -174,7 +175,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual std::string GetProfileFile() const { return ""; }
   virtual void SaveProfile() {}
   virtual void LoadNameLists();
-  virtual void SelectKey(int keyIndex) { selectedKey_ = keyIndex; }
+  // Records key k as the one the key assignment panel edits, shows the panel and the key's
+  // function.
+  virtual void SelectKey(int keyIndex);
   int GetSelectedKey() const { return selectedKey_; }
   // Texts that depend on the language (lists, tool tips) are built again.
   virtual void RefreshLanguageTexts() {}
@@ -187,11 +190,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // to the panel. Panels a kind does not have ignore it.
   virtual void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg);
   // A captured input event for the page's key assignment panel or macro editor.
-  virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
-    (void)message;
-    (void)wParam;
-    (void)lParam;
-  }
+  virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam);
   // An item of the macro editor's row menu was chosen.
   virtual void OnMacroMenuCommand(const std::string& name) { (void)name; }
   // The profile chosen in the profile list a moment ago becomes the active one.
@@ -203,6 +202,18 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // Gives the panel the device type and the kind's folders, lets it read (or make) the profile
   // list, and takes the selected profile as the page's. Binding does this once.
   void InitProfilePanel();
+
+  // --- Key assignment panel. ---
+  // The page's key assignment panel, found while binding; null when the layout has none.
+  CKeySetControlUI* GetKeyPanel() const { return keyPanel_; }
+  // The page's key list (the profile's "KeyList"); kinds without keys give an empty list.
+  virtual std::vector<KeyAssignment> GetKeyAssignments() { return {}; }
+  // Entry keyIndex of the key list becomes assignment: the document takes the list and the
+  // key texts follow. Out-of-range indexes change nothing.
+  virtual void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) {
+    (void)keyIndex;
+    (void)assignment;
+  }
 
   // --- LED frame. ---
   virtual void SetLedColor(int index, LedColor color);
@@ -290,6 +301,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
 
   CSelectPanelUI* selectPanel_ = nullptr;
   CDeviceProfileUI* profilePanel_ = nullptr;
+  CKeySetControlUI* keyPanel_ = nullptr;
   std::vector<CDeviceKeyButtonUI*> keyControls_;
   std::vector<CDeviceKeyButtonUI*> lightControls_;
 

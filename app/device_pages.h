@@ -23,6 +23,15 @@ class CDevicePage : public CBrevinUSBDevice {
     document_.SetDeviceIndex(0);
   }
   Document& GetDocument() { return document_; }
+  // The key list lives in the document; kinds that keep a copy of their own override these.
+  std::vector<KeyAssignment> GetKeyAssignments() override { return document_.GetKeyList(); }
+  void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override {
+    std::vector<KeyAssignment> keys = document_.GetKeyList();
+    if (keyIndex < 0 || static_cast<size_t>(keyIndex) >= keys.size()) return;
+    keys[static_cast<size_t>(keyIndex)] = assignment;
+    document_.SetKeyList(keys);
+    RefreshLanguageTexts();
+  }
 
  protected:
   // The kind's own binding of its picture; the common rules until a kind needs more.

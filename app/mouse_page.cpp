@@ -20,8 +20,6 @@
 namespace vantor {
 namespace {
 
-constexpr int kLastHundredStepIndex = 48;
-constexpr int kHundredStepTop = 5000;
 constexpr uint8_t kMacroKeyType = 0x70;
 constexpr uint8_t kMacroRepeatKeyType = 0x71;
 // The main window's status message: the first parameter is status byte 4.
@@ -63,9 +61,11 @@ T* FindBelowAs(ui::CContainerUI* container, const char* name, const char* interf
 // --- Page rules. ---
 
 int DpiIndexFromTypedDpi(int dpi) {
+  // The highest step at or below the typed value: typing never raises the DPI.
   dpi = std::clamp(dpi, kMinTypedDpi, kMaxTypedDpi);
-  if (dpi <= kHundredStepTop) return dpi / 100 - 2;
-  return (dpi - kHundredStepTop) / 200 + kLastHundredStepIndex;
+  int index = 0;
+  while (index < kDpiIndexMax && DpiFromIndex(index + 1) <= dpi) ++index;
+  return index;
 }
 
 int DpiIndexFromTypedText(std::string_view text) {
@@ -474,23 +474,11 @@ void CBrevinMouseDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
   const std::string name = msg.pSender ? msg.pSender->GetName().GetData() : "";
   if (route == PanelRoute::Performance) {
     OnPerformanceNotify(msg);
-  } else if (route == PanelRoute::KeyAssignment && click && ui::EqualsNoCase(name.c_str(), "key_butt_prosave")) {
-    // The keys of the profile go to the mouse together with the macros they may name.
-    ShowMacroWriteResult(WriteMacros());
-    WriteKeys(0);
-    SaveProfile();
   } else if (route == PanelRoute::Recoil && click && ui::EqualsNoCase(name.c_str(), "shootdate_save_btn")) {
     WriteRecoilData();
   } else {
     CBrevinUSBDevice::OnPanelNotify(route, msg);
   }
-}
-
-void CBrevinMouseDevice::ShowMacroWriteResult(int result) const {
-  const std::optional<PanelMessage> message = MacroWriteMessage(result);
-  if (!message) return;
-  const int dpi = GetManager() ? GetManager()->GetDPI() : 96;
-  ShowMessageBox(GetMainWindow(), "", message->text.c_str(), dpi, message->isTextId, kMessageBoxConfirmOnly);
 }
 
 void CBrevinMouseDevice::OnPerformanceNotify(ui::TNotifyUI& msg) {
@@ -575,6 +563,13 @@ void CBrevinMouseDevice::OnPerformanceNotify(ui::TNotifyUI& msg) {
 }
 
 // --- Key information. ---
+
+void CBrevinMouseDevice::StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) {
+  if (keyIndex < 0 || static_cast<size_t>(keyIndex) >= keys_.size()) return;
+  keys_[static_cast<size_t>(keyIndex)] = assignment;
+  GetDocument().SetKeyList(keys_);
+  RefreshKeyInfoList();
+}
 
 void CBrevinMouseDevice::RefreshKeyInfoList() {
   ui::CControlUI* listControl = FindPageControl("device_setkeyinfo_list");

@@ -83,6 +83,9 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   const MouseSystemSettings& GetMouseSystemSettings() const { return system_; }
   void SetMouseSystemSettings(const MouseSystemSettings& settings);
   const std::vector<KeyAssignment>& GetKeyList() const { return keys_; }
+  // The key assignment panel edits the page's key list, which the key table is written from.
+  std::vector<KeyAssignment> GetKeyAssignments() override { return keys_; }
+  void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override;
   void ShowSettingsTab(int n);
 
   // The sequencer over the primary channel (its tables survive between calls).
@@ -94,7 +97,6 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
  private:
   void StartFreshDocument();
   // The main window's message for a WriteMacros result (none for 0).
-  void ShowMacroWriteResult(int result) const;
   void OnPerformanceNotify(ui::TNotifyUI& msg);
   void ShowPointerOptions();
   void RefreshKeyInfoList();

@@ -3,6 +3,7 @@
 // layout file fills; what a panel does with its controls lives with the panel's own work
 // (profiles, key assignment, lighting, macros, recoil, headset) and reaches it through the page.
 
+#include "app/key_panel.h"
 #include "app/profile_panel.h"
 #include "ui/ui_container.h"
 
@@ -20,7 +21,6 @@ class CPanelUI : public ui::CHorizontalLayoutUI {
 };
 
 inline constexpr char kLightControlClass[] = "LightControl";
-inline constexpr char kKeySetControlClass[] = "KeySetControl";
 inline constexpr char kMacroControlClass[] = "MacroControl";
 inline constexpr char kShootControlClass[] = "ShootControl";
 inline constexpr char kVoice6533ControlClass[] = "Voice6533Control";
@@ -28,7 +28,6 @@ inline constexpr char kMagicControlClass[] = "MagicControl";
 inline constexpr char kUpdateInfoListItemClass[] = "UpdateInfoListItem";
 
 using CLightControlUI = CPanelUI<kLightControlClass>;
-using CKeySetControlUI = CPanelUI<kKeySetControlClass>;
 using CMacroControlUI = CPanelUI<kMacroControlClass>;
 using CShootControlUI = CPanelUI<kShootControlClass>;
 using CVoice6533ControlUI = CPanelUI<kVoice6533ControlClass>;
