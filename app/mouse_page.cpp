@@ -9,6 +9,7 @@
 #include "app/message_box.h"
 #include "app/profile_panel.h"
 #include "controls/device_key_button.h"
+#include "keys_lighting/model/key_tables.h"
 #include "profiles/json_file.h"
 #include "ui/ui_edit.h"
 #include "ui/ui_label.h"
@@ -106,6 +107,17 @@ bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount)
     changed = true;
   }
   return changed;
+}
+
+std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames) {
+  const KeyFunctionName name = NameOfKeyFunction(code, KeyPage::Mouse, macroNames);
+  if (!name.literal.empty()) return name.literal;
+  std::string text;
+  for (const KeyFunctionName::Part& part : name.parts) {
+    if (!text.empty()) text += "+";
+    text += part.isTextId ? Text(part.text.c_str()) : part.text;
+  }
+  return text;
 }
 
 std::string KeyCodeText(const KeyFunctionCode& code) {
@@ -578,9 +590,14 @@ void CBrevinMouseDevice::RefreshKeyInfoList() {
   for (int k = 0; k < keys; ++k) {
     const char* nameId = static_cast<size_t>(k) < kMousePageKeyCount ? MouseKeyNameIds()[static_cast<size_t>(k)] : "";
     const std::string keyName = Text(nameId);
-    const std::string function =
-        static_cast<size_t>(k) < keys_.size() ? KeyCodeText(keys_[static_cast<size_t>(k)].current) : std::string();
-    if (CDeviceKeyButtonUI* button = GetKeyControl(k)) button->SetToolTip((keyName + "\n" + function).c_str());
+    std::string function;
+    std::string code;
+    if (static_cast<size_t>(k) < keys_.size()) {
+      const KeyFunctionCode& current = keys_[static_cast<size_t>(k)].current;
+      function = KeyFunctionText(current, MacroNames());
+      code = KeyCodeText(current);
+    }
+    if (CDeviceKeyButtonUI* button = GetKeyControl(k)) button->SetToolTip((keyName + "\n" + function + "  (" + code + ")").c_str());
     if (!list) continue;
     ui::CListContainerElementUI* row = nullptr;
     if (k < list->GetCount()) {

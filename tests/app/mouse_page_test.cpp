@@ -594,7 +594,11 @@ TEST_F(MousePageTest, MacroKeysOfAMissingMacroAreRepairedOnLoad) {
   ASSERT_EQ(Page()->GetKeyList()[2].current, (KeyFunctionCode{0x70, 0, 0}));
   Page()->RepairMacroKeys();
   EXPECT_EQ(Page()->GetKeyList()[2].current, before[2].defaultCode);
-  EXPECT_EQ(std::string(Control("key_info_code_2")->GetText().GetData()), KeyCodeText(before[2].defaultCode));
+  // The list names the function again (the middle button's own click).
+  const std::string shown = Control("key_info_code_2")->GetText().GetData();
+  EXPECT_EQ(shown, KeyFunctionText(before[2].defaultCode, Page()->MacroNames()));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown.find("0x"), std::string::npos);
 }
 
 // A library of macros with these event counts in the page's user data folder.

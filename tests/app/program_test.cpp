@@ -29,6 +29,10 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << "the program is not built";
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The program's first start takes the locale's language; the scripts expect English texts.
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
   }
 
   // Starts the program with args; its standard error goes to a file of the temporary home.
@@ -94,6 +98,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"devices.script", 0, {}},
       {"mouse.script", 0, {}},
       {"profiles.script", 0, {}},
+      {"keys.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
