@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/language.h"
+#include "keys_lighting/model/key_tables.h"
 
 namespace vantor {
 
@@ -154,6 +155,25 @@ TEST_P(LanguageTable, KeepsToTheEnglishTable) {
   if (requirement != kRequirements.end() && requirement->second.complete) {
     for (const auto& englishEntry : english) {
       EXPECT_EQ(ids.count(englishEntry.first), 1u) << "id \"" << englishEntry.first << "\" is missing";
+    }
+  }
+}
+
+// Every key function the tables offer is named in English and Chinese: the key panel's lists
+// and the pages' key lists show these names.
+TEST(LanguageTablesKeyNames, EveryKeyTableNameHasItsText) {
+  for (const char* file : {kEnglishFile, "lan_cn.xml"}) {
+    Table table;
+    ASSERT_TRUE(LoadTable(file, &table));
+    std::set<std::string> ids;
+    for (const auto& text : table.texts) ids.insert(text.first);
+    for (auto tableOf : {MouseButtonTable, DpiFunctionTable, MediaTable, SystemTable, EditShortcutTable,
+                         SpecialEntries, KeyboardTable}) {
+      for (const KeyTableEntry& entry : tableOf()) {
+        if (entry.nameKey && *entry.nameKey) {
+          EXPECT_EQ(ids.count(entry.nameKey), 1u) << file << ": " << entry.nameKey;
+        }
+      }
     }
   }
 }
