@@ -13,35 +13,6 @@
 #include "ui/ui_manager.h"
 
 namespace vantor {
-namespace {
-
-// The first profile panel below the page, in layout order; the page may not be in a window yet.
-CDeviceProfileUI* FindProfilePanel(const ui::CContainerUI* container) {
-  for (int i = 0; i < container->GetCount(); ++i) {
-    ui::CControlUI* child = container->GetItemAt(i);
-    if (!child) continue;
-    if (auto* panel = static_cast<CDeviceProfileUI*>(child->GetInterface(CDeviceProfileUI::kClassName))) return panel;
-    if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
-      if (CDeviceProfileUI* panel = FindProfilePanel(inner)) return panel;
-    }
-  }
-  return nullptr;
-}
-
-// The first key assignment panel below the page, in layout order.
-CKeySetControlUI* FindKeyPanel(const ui::CContainerUI* container) {
-  for (int i = 0; i < container->GetCount(); ++i) {
-    ui::CControlUI* child = container->GetItemAt(i);
-    if (!child) continue;
-    if (auto* panel = static_cast<CKeySetControlUI*>(child->GetInterface(CKeySetControlUI::kClassName))) return panel;
-    if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
-      if (CKeySetControlUI* panel = FindKeyPanel(inner)) return panel;
-    }
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 CBrevinUSBDevice::CBrevinUSBDevice() = default;
 
@@ -96,9 +67,9 @@ void CBrevinUSBDevice::BindLayout() {
     SetLedCount(0);
     return;
   }
-  profilePanel_ = FindProfilePanel(this);
+  profilePanel_ = static_cast<CDeviceProfileUI*>(ui::FindControlBelowByInterface(this, CDeviceProfileUI::kClassName));
   if (profilePanel_) InitProfilePanel();
-  keyPanel_ = FindKeyPanel(this);
+  keyPanel_ = static_cast<CKeySetControlUI*>(ui::FindControlBelowByInterface(this, CKeySetControlUI::kClassName));
   if (keyPanel_) {
     // Hidden until a key is chosen.
     keyPanel_->InitPanel();

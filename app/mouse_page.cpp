@@ -37,23 +37,9 @@ std::string Numbered(const char* prefix, int n) { return prefix + std::to_string
 
 std::string Text(const char* id) { return ui::CResourceManager::GetInstance()->GetText(id).GetData(); }
 
-// The first control named name below container, in layout order (the page may not be in a
-// window yet while it binds).
-ui::CControlUI* FindBelow(ui::CContainerUI* container, const char* name) {
-  for (int i = 0; i < container->GetCount(); ++i) {
-    ui::CControlUI* child = container->GetItemAt(i);
-    if (!child) continue;
-    if (ui::EqualsNoCase(child->GetName().GetData(), name)) return child;
-    if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) {
-      if (ui::CControlUI* found = FindBelow(inner, name)) return found;
-    }
-  }
-  return nullptr;
-}
-
 template <class T>
 T* FindBelowAs(ui::CContainerUI* container, const char* name, const char* interfaceName) {
-  ui::CControlUI* control = FindBelow(container, name);
+  ui::CControlUI* control = ui::FindControlBelowByName(container, name);
   return control ? static_cast<T*>(control->GetInterface(interfaceName)) : nullptr;
 }
 

@@ -82,19 +82,7 @@ void CDeviceProfileUI::SetPaths(const std::string& folder, const std::string& de
 }
 
 ui::CControlUI* CDeviceProfileUI::FindDescendant(const char* name) const {
-  // Depth first through the panel's own containers; the panel may not be in a window yet.
-  std::vector<const ui::CContainerUI*> pending{this};
-  while (!pending.empty()) {
-    const ui::CContainerUI* container = pending.back();
-    pending.pop_back();
-    for (int i = container->GetCount() - 1; i >= 0; --i) {
-      ui::CControlUI* child = container->GetItemAt(i);
-      if (!child) continue;
-      if (ui::EqualsNoCase(child->GetName().GetData(), name)) return child;
-      if (auto* inner = static_cast<ui::CContainerUI*>(child->GetInterface("Container"))) pending.push_back(inner);
-    }
-  }
-  return nullptr;
+  return ui::FindControlBelowByName(this, name);
 }
 
 void CDeviceProfileUI::BindControls() {

@@ -597,4 +597,24 @@ void CTabLayoutUI::SetAttribute(const char* name, const char* value) {
   else CContainerUI::SetAttribute(name, value);
 }
 
+CControlUI* FindControlBelow(const CContainerUI* container, const std::function<bool(CControlUI*)>& match) {
+  for (int i = 0; i < container->GetCount(); ++i) {
+    CControlUI* child = container->GetItemAt(i);
+    if (!child) continue;
+    if (match(child)) return child;
+    if (auto* inner = static_cast<const CContainerUI*>(child->GetInterface("Container"))) {
+      if (CControlUI* found = FindControlBelow(inner, match)) return found;
+    }
+  }
+  return nullptr;
+}
+
+CControlUI* FindControlBelowByName(const CContainerUI* container, std::string_view name) {
+  return FindControlBelow(container, [name](CControlUI* c) { return EqualsNoCase(c->GetName().GetData(), name); });
+}
+
+CControlUI* FindControlBelowByInterface(const CContainerUI* container, const char* interfaceName) {
+  return FindControlBelow(container, [interfaceName](CControlUI* c) { return c->GetInterface(interfaceName) != nullptr; });
+}
+
 }  // namespace vantor::ui

@@ -3,6 +3,8 @@
 // fixed and stretching children, and the tab layout that shows one child at a time. Containers
 // own their children unless told otherwise, and can scroll vertically.
 
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "ui/ui_control.h"
@@ -142,5 +144,12 @@ class CTabLayoutUI : public CContainerUI {
   int m_iCurSel = -1;
   int m_iPendingSel = -1;  // "selectedid" given before the children exist
 };
+
+// The first control below container, depth first in layout order, for which match holds. Works
+// on trees not yet attached to a window, as pages and panels are while they bind.
+CControlUI* FindControlBelow(const CContainerUI* container, const std::function<bool(CControlUI*)>& match);
+// The same by name (case ignored), or by an interface the control answers to.
+CControlUI* FindControlBelowByName(const CContainerUI* container, std::string_view name);
+CControlUI* FindControlBelowByInterface(const CContainerUI* container, const char* interfaceName);
 
 }  // namespace vantor::ui

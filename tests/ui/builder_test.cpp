@@ -71,6 +71,26 @@ TEST_F(BuilderTest, NamesAreFoundWithoutRegardToCaseAndWithinSubtrees) {
   EXPECT_EQ(pm->FindControl("renamed"), nullptr);
 }
 
+// Pages and panels bind before their tree belongs to a window: the search needs no manager.
+TEST(FindControlBelow, SearchesDepthFirstInLayoutOrderWithoutAWindow) {
+  CDialogBuilder builder;
+  CControlUI* root = builder.Create(R"(<VerticalLayout>
+      <HorizontalLayout><Label name="first"/><VerticalLayout><Option name="deep"/></VerticalLayout></HorizontalLayout>
+      <Option name="later"/><Label name="first"/>
+    </VerticalLayout>)");
+  ASSERT_NE(root, nullptr);
+  auto* container = static_cast<CContainerUI*>(root->GetInterface("Container"));
+  CControlUI* deep = FindControlBelowByName(container, "DEEP");
+  ASSERT_NE(deep, nullptr);
+  EXPECT_STREQ(deep->GetClass(), "OptionUI");
+  // The first in layout order: the nested option before the later sibling, the first label of two.
+  EXPECT_EQ(FindControlBelowByInterface(container, "Option"), deep);
+  auto* row = static_cast<CContainerUI*>(container->GetItemAt(0)->GetInterface("Container"));
+  EXPECT_EQ(FindControlBelowByName(container, "first"), row->GetItemAt(0));
+  EXPECT_EQ(FindControlBelowByName(container, "missing"), nullptr);
+  delete root;
+}
+
 class Widget : public CControlUI {
  public:
   const char* GetClass() const override { return "WidgetUI"; }
