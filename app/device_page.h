@@ -144,6 +144,11 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual void CloseEventChannel();
   bool IsEventChannelOpen() const { return events_ && events_->IsOpen(); }
 
+  // Stops the page's worker threads (light thread, sync thread), waiting for each. The window
+  // does this before its control tree goes, and every kind's destructor does it first, so that
+  // no thread calls into a page that is being destroyed.
+  void StopThreads();
+
   // --- Life cycle: the selector item passes its timers 1000-1005 here. ---
   void OnItemTimer(uintptr_t id);
   // The device was closed (removal): the light thread idles and no timer is re-armed.
@@ -267,7 +272,6 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   void BindPicture(CSelectPanelUI* panel);
   // (Re)starts the light thread; the old one is stopped first.
   void StartLightThread();
-  void StopThreads();
   // The page's own controls by name (below the page, not the whole window).
   ui::CControlUI* FindPageControl(const char* name) const;
   ui::CTabLayoutUI* FindTabLayout(const char* name) const;

@@ -11,6 +11,7 @@ namespace vantor {
 template <class Document, const char* kClassName>
 class CDevicePage : public CBrevinUSBDevice {
  public:
+  ~CDevicePage() override { StopThreads(); }
   const char* GetClass() const override { return kClassName; }
   void* GetInterface(const char* name) override {
     if (ui::EqualsNoCase(name, kClassName)) return this;

@@ -713,6 +713,7 @@ void CMainWnd::StartWorkers() {
 
 void CMainWnd::StopWorkers() {
   threads_.StopAll();
+  for (CBrevinUSBDevice* page : allPages_) page->StopThreads();
   hook_.reset();
 }
 

@@ -45,6 +45,7 @@ const std::array<const char*, kMousePageKeyCount>& MouseKeyNameIds();
 class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass> {
  public:
   // The mouse answers to the base page's class name.
+  ~CBrevinMouseDevice() override { StopThreads(); }
   const char* GetClass() const override { return "BrevinUSBDevice"; }
   void SetFunctionSwitch(int state) override;
 
