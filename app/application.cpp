@@ -254,6 +254,8 @@ int RunApplication(const ApplicationOptions& options) {
       if (window->GetHWND() != kNoWindow) window->DestroyWindow();
     }
   }
+  // The hand-off listener posts to the loop: it ends before the loop does.
+  instance.reset();
   ui::CWindowWnd::ShutdownDisplay();
   ui::CResourceManager::GetInstance()->Release();
   ui::CPaintManagerUI::RemoveAllImages();
