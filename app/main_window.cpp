@@ -401,8 +401,12 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
   } else if (notice) {
     notice->SetVisible(false);
   }
-  // The notice stands in for the page area while nothing is linked.
+  // The notice stands in for the page area while nothing is linked; stepping between devices
+  // is offered only when there are two to step between.
   if (pageSwitch) pageSwitch->SetVisible(visibleCount > 0);
+  for (const char* step : {"device_select_prev", "device_select_next"}) {
+    if (CControlUI* button = m_pm.FindControl(step)) button->SetVisible(visibleCount > 1);
+  }
   const bool syncOffered = visibleCount > 1;
   for (CBrevinUSBDevice* page : allPages_) {
     page->SetSyncOffered(syncOffered);

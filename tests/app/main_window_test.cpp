@@ -46,6 +46,7 @@ TEST_F(MainWindowTest, StartsWithFourHiddenItemsAndTheNotice) {
   EXPECT_EQ(TabOf("device_switch"), 0);
   EXPECT_EQ(TabOf("device_power_switch"), 0);
   EXPECT_EQ(window->ActivePage(), nullptr);
+  EXPECT_FALSE(Control("device_select_next")->IsOwnVisible());
   // One page per kind, in table order, each told its item.
   ASSERT_EQ(window->Pages().size(), 4u);
   EXPECT_STREQ(window->Pages()[0]->GetTypeName().c_str(), "mouse");
@@ -68,10 +69,12 @@ TEST_F(MainWindowTest, ArrivalsAndRemovalsMoveTheSelection) {
   EXPECT_TRUE(pm->HasTimer(Item(kMouseItem), kTimerDeviceReady));
   ASSERT_TRUE(RunUntil([&] { return pm->HasTimer(Item(kMouseItem), kTimerLightFrame); }));
 
+  EXPECT_FALSE(Control("device_select_prev")->IsOwnVisible());  // one device: nothing to step to
   demo.Plug("pad");
   ASSERT_TRUE(RunUntil([&] { return ItemShown(kPadItem); }));
   EXPECT_TRUE(ItemSelected(kMouseItem));
   EXPECT_FALSE(ItemSelected(kPadItem));
+  EXPECT_TRUE(Control("device_select_prev")->IsOwnVisible());
   EXPECT_TRUE(mouse->IsSyncOffered());
   EXPECT_TRUE(PageOfItem(kPadItem)->IsSyncOffered());
 
