@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "profiles/folders.h"
+#include "base/folders.h"
 
 namespace vantor {
 

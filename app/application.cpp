@@ -8,20 +8,25 @@
 #include <memory>
 
 #include "app/app_messages.h"
-#include "app/demo_devices.h"
-#include "app/language.h"
 #include "app/device_option.h"
-#include "app/device_pages.h"
+#include "app/language.h"
 #include "app/main_window.h"
-#include "app/message_box.h"
-#include "app/panels.h"
-#include "app/script_runner.h"
+#include "automation/demo_devices.h"
+#include "automation/script_runner.h"
+#include "base/folders.h"
 #include "controls/custom_controls.h"
+#include "devices/device_pages.h"
+#include "devices/headset_panels.h"
+#include "keys_lighting/key_panel.h"
+#include "keys_lighting/light_panel.h"
+#include "macros/macro_panels.h"
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
 #include "platform/single_instance.h"
-#include "profiles/folders.h"
+#include "profiles/profile_panel.h"
 #include "ui/ui.h"
+#include "windows/message_box.h"
+#include "windows/update_info_item.h"
 
 namespace vantor {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "app/device_page.h"
+#include "devices/device_page.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_slider.h"
 

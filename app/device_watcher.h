@@ -10,8 +10,9 @@
 #include <stop_token>
 #include <vector>
 
+#include "app/app_messages.h"
 #include "base/clock.h"
-#include "platform/message_loop.h"
+#include "base/message_loop.h"
 #include "transport/device_identity.h"
 #include "transport/hid_device.h"
 

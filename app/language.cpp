@@ -4,8 +4,8 @@
 #include <cctype>
 #include <string>
 
-#include "profiles/json_access.h"
-#include "profiles/json_file.h"
+#include "profiles/model/json_access.h"
+#include "profiles/model/json_file.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_resource.h"
 

@@ -5,17 +5,22 @@
 #include <thread>
 
 #include "app/app_messages.h"
-#include "app/device_pages.h"
 #include "app/device_watcher.h"
-#include "app/indexed_name.h"
-#include "app/message_box.h"
-#include "app/panels.h"
 #include "base/debug_trace.h"
+#include "base/folders.h"
 #include "controls/circle_progress.h"
 #include "controls/device_key_button.h"
 #include "controls/image_buttons.h"
-#include "profiles/folders.h"
+#include "controls/indexed_name.h"
+#include "devices/device_pages.h"
+#include "devices/headset_panels.h"
+#include "keys_lighting/key_panel.h"
+#include "keys_lighting/light_panel.h"
+#include "macros/macro_panels.h"
+#include "profiles/profile_panel.h"
 #include "ui/ui.h"
+#include "windows/message_box.h"
+#include "windows/update_info_item.h"
 
 namespace vantor {
 
@@ -33,9 +38,6 @@ constexpr unsigned kDisplayScaleDelayMs = 100;
 constexpr unsigned kTrayMenuDelayMs = 10;
 constexpr unsigned kProfileSwitchDelayMs = 400;
 constexpr int kRaisePauseMs = 10;
-// The worker slot of the desktop's settings tool (the watcher and the light synchroniser have
-// theirs).
-constexpr size_t kDesktopSettingsSlot = 9;
 
 // The title-bar buttons looked up once.
 constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
@@ -860,7 +862,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
     case WM_IGNORED_0C0D:
       bHandled = uMsg != ui::WM_KEYDOWN && uMsg != ui::WM_SYSKEYDOWN;
       return 0;
-    case WM_MENU_CLICK: {
+    case ui::WM_MENU_CLICK: {
       bHandled = true;
       std::unique_ptr<ui::MenuCmd> cmd(reinterpret_cast<ui::MenuCmd*>(wParam));
       if (!cmd) return 0;

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app/device_hook.h"
 #include "app/device_option.h"
-#include "app/device_page.h"
 #include "app/language.h"
+#include "base/thread_slot.h"
+#include "devices/device_page.h"
+#include "macros/device_hook.h"
 #include "platform/file_chooser.h"
 #include "platform/settings_store.h"
-#include "platform/thread_slot.h"
 #include "platform/tray_icon.h"
 #include "transport/device_identity.h"
 #include "transport/hid_backend.h"
@@ -66,6 +66,12 @@ struct DeviceLayoutRow {
 inline constexpr size_t kDeviceOptionCount = 4;
 const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable();
 const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable();
+
+// The main window's worker slots.
+inline constexpr size_t kMainWindowSlotCount = 20;
+inline constexpr size_t kDeviceWatcherSlot = 0;
+inline constexpr size_t kLightSynchroniserSlot = 8;
+inline constexpr size_t kDesktopSettingsSlot = 9;
 
 // Main window timers.
 inline constexpr uintptr_t kTimerDisplayScale = 1011;
@@ -168,7 +174,7 @@ class CMainWnd : public ui::WindowImplBase {
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<CDeviceHook> hook_;
   std::shared_ptr<FileChooser> chooser_;
-  ThreadSlotTable threads_;
+  ThreadSlotTable<kMainWindowSlotCount> threads_;
   std::unique_ptr<class DeviceWatcher> watcher_;
   int lightStatus_ = 1;
   bool active_ = false;

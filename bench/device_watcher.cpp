@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "app/device_watcher.h"
+#include "base/thread_slot.h"
 #include "platform/fake_sysfs.h"
 #include "platform/hidraw_backend.h"
-#include "platform/thread_slot.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_descriptors.h"
 #include "sim/sim_mouse.h"

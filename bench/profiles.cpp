@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "profiles/json_file.h"
-#include "profiles/profile_document.h"
+#include "profiles/model/json_file.h"
+#include "profiles/model/profile_document.h"
 
 namespace vantor {
 namespace {

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "base/debug_trace.h"
-#include "profiles/file_io.h"
-#include "profiles/folders.h"
+#include "base/file_io.h"
+#include "base/folders.h"
 
 namespace vantor {
 namespace {

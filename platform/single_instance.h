@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/thread_slot.h"
+#include "base/thread_slot.h"
 
 namespace vantor {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/message_loop.h"
-#include "platform/thread_slot.h"
+#include "base/message_loop.h"
+#include "base/thread_slot.h"
 
 namespace vantor {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "base/message_loop.h"
 #include "controls/custom_controls.h"
-#include "platform/message_loop.h"
 #include "ui/ui.h"
 
 namespace {
@@ -106,7 +106,7 @@ class PreviewWindow : public WindowImplBase {
   }
   LResult HandleCustomMessage(uint32_t msg, WParam wParam, LParam, bool& handled) override {
     handled = false;
-    if (msg == vantor::WM_MENU_CLICK) {
+    if (msg == vantor::ui::WM_MENU_CLICK) {
       std::unique_ptr<MenuCmd> cmd(reinterpret_cast<MenuCmd*>(wParam));
       if (!quiet_) std::printf("menu %s\n", cmd->szName.GetData());
       handled = true;

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/folders.h"
 #include "keys_lighting/model/key_tables.h"
-#include "profiles/file_io.h"
-#include "profiles/folders.h"
-#include "profiles/json_access.h"
-#include "profiles/json_file.h"
-#include "profiles/profile_document.h"
-#include "profiles/profile_list.h"
+#include "profiles/model/json_access.h"
+#include "profiles/model/json_file.h"
+#include "profiles/model/profile_document.h"
+#include "profiles/model/profile_list.h"
 
 namespace vantor {
 namespace {

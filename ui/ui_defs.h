@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/message_loop.h"
-#include "platform/window_messages.h"
+#include "base/message_loop.h"
+#include "base/window_messages.h"
 #include "ui/ui_string.h"
 
 namespace vantor::ui {
@@ -81,6 +81,8 @@ inline int HiWordSigned(LParam l) { return static_cast<int16_t>((static_cast<uin
 inline POINT PointFromLParam(LParam l) { return {LoWordSigned(l), HiWordSigned(l)}; }
 
 // Window messages the toolkit uses beyond platform/window_messages.h.
+// Posted by a menu to its target when an item is chosen (wParam: a MenuCmd to delete).
+inline constexpr uint32_t WM_MENU_CLICK = 0x0479;
 inline constexpr uint32_t WM_CREATE = 0x0001;
 inline constexpr uint32_t WM_SIZE = 0x0005;
 inline constexpr uint32_t WM_SETFOCUS = 0x0007;

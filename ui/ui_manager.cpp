@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/debug_trace.h"
-#include "profiles/file_io.h"
+#include "base/file_io.h"
 #include "ui/ui_container.h"
 #include "ui/ui_resource.h"
 #include "ui/ui_window.h"

@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/message_loop.h"
+#include "base/message_loop.h"
 #include "ui/ui_control.h"
 #include "ui/ui_defs.h"
 #include "ui/ui_render.h"

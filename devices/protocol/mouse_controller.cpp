@@ -1,7 +1,7 @@
 #include "devices/protocol/mouse_controller.h"
 
-#include "profiles/folders.h"
-#include "profiles/json_file.h"
+#include "base/folders.h"
+#include "profiles/model/json_file.h"
 
 namespace vantor {
 namespace {

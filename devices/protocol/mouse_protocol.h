@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "macros/model/macro_event.h"
-#include "profiles/profile_records.h"
+#include "profiles/model/profile_records.h"
 
 namespace vantor {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "profiles/profile_records.h"
+#include "profiles/model/profile_records.h"
 #include "transport/report_channel.h"
 
 namespace vantor {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "keys_lighting/model/key_tables.h"
-#include "profiles/profile_records.h"
+#include "profiles/model/profile_records.h"
 
 namespace vantor {
 

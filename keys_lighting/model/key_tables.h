@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "profiles/profile_records.h"
+#include "profiles/model/profile_records.h"
 
 namespace vantor {
 

@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
-#include "profiles/json_access.h"
-#include "profiles/json_file.h"
+#include "profiles/model/json_access.h"
+#include "profiles/model/json_file.h"
 
 namespace vantor {
 

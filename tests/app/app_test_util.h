@@ -12,9 +12,9 @@
 
 #include "app/app_messages.h"
 #include "app/application.h"
-#include "app/demo_devices.h"
 #include "app/main_window.h"
-#include "profiles/folders.h"
+#include "automation/demo_devices.h"
+#include "base/folders.h"
 #include "ui/ui.h"
 
 namespace vantor::app_test {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/thread_slot.h"
 #include "platform/fake_sysfs.h"
 #include "platform/hidraw_backend.h"
-#include "platform/thread_slot.h"
 #include "sim/sim_backend.h"
 #include "sim/sim_descriptors.h"
 #include "sim/sim_mouse.h"

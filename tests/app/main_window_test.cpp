@@ -7,10 +7,10 @@
 #include <mutex>
 #include <pugixml.hpp>
 
-#include "app/device_page.h"
-#include "app/message_box.h"
+#include "devices/device_page.h"
 #include "tests/app/app_test_util.h"
 #include "tests/platform/private_bus.h"
+#include "windows/message_box.h"
 
 namespace vantor {
 namespace {
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, TrayItemIsExportedAndItsExitEndsTheProgram) {
   EXPECT_EQ(host.Registered(), window->Tray()->ServiceName());
   auto* exit = new ui::MenuCmd;
   exit->szName = "exit";
-  window->PostMessage(WM_MENU_CLICK, reinterpret_cast<WParam>(exit));
+  window->PostMessage(ui::WM_MENU_CLICK, reinterpret_cast<WParam>(exit));
   EXPECT_EQ(loop.Run(), 0);
   EXPECT_EQ(window->GetHWND(), kNoWindow);
 }

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "profiles/folders.h"
+#include "base/folders.h"
 #include "tests/app/app_test_util.h"
 
 extern char** environ;
@@ -22,7 +22,7 @@ namespace vantor {
 namespace {
 
 const std::string kProgram = std::string(VANTOR_BINARY_DIR) + "/bin/vantor-t518";
-const std::string kScripts = std::string(VANTOR_SOURCE_DIR) + "/tests/app/scripts/";
+const std::string kScripts = std::string(VANTOR_SOURCE_DIR) + "/tests/automation/scripts/";
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -19,11 +19,11 @@
 #include <set>
 #include <thread>
 
+#include "base/thread_slot.h"
 #include "keys_lighting/model/key_tables.h"
 #include "platform/input_evdev.h"
 #include "platform/input_keymap.h"
 #include "platform/input_xinput.h"
-#include "platform/thread_slot.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

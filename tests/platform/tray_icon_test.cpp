@@ -7,6 +7,9 @@
 namespace vantor {
 namespace {
 
+// Any private message number serves: the icon only posts what its owner gives it.
+constexpr uint32_t kTrayMessage = WM_USER + 1;
+
 using bus_test::Connect;
 using bus_test::FakeWatcher;
 using bus_test::PrivateBus;
@@ -16,7 +19,7 @@ class TrayIconTest : public ::testing::Test {
   void SetUp() override {
     if (bus.Address().empty()) GTEST_SKIP() << "dbus-daemon is not installed";
     window = loop.AddTarget([this](uint32_t m, WParam, LParam l, bool&) -> LResult {
-      if (m == WM_TRAY_NOTIFY) clicks.push_back(static_cast<uint32_t>(l));
+      if (m == kTrayMessage) clicks.push_back(static_cast<uint32_t>(l));
       return 0;
     });
   }
@@ -28,7 +31,7 @@ class TrayIconTest : public ::testing::Test {
 
 TEST_F(TrayIconTest, RegistersWithTheHostAndTurnsClicksIntoCallbackMessages) {
   FakeWatcher watcher(bus.Address());
-  TrayIcon icon(loop, window, WM_TRAY_NOTIFY);
+  TrayIcon icon(loop, window, kTrayMessage);
   ASSERT_TRUE(icon.Create("VANTOR T518 DRIVER GAMING MOUSE", "input-mouse", bus.Address()));
   EXPECT_EQ(watcher.Registered(), icon.ServiceName());
 
@@ -53,7 +56,7 @@ TEST_F(TrayIconTest, RegistersWithTheHostAndTurnsClicksIntoCallbackMessages) {
 }
 
 TEST_F(TrayIconTest, WithoutAHostOrABusThereIsNoIcon) {
-  TrayIcon icon(loop, window, WM_TRAY_NOTIFY);
+  TrayIcon icon(loop, window, kTrayMessage);
   EXPECT_FALSE(icon.Create("tip", "input-mouse", bus.Address()));  // nobody hosts a tray
   EXPECT_FALSE(icon.Exists());
   EXPECT_FALSE(icon.Create("tip", "input-mouse", "unix:path=/nonexistent/bus"));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "profiles/folders.h"
+#include "base/folders.h"
 
 namespace vantor {
 namespace {

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "profiles/file_io.h"
-#include "profiles/folders.h"
-#include "profiles/profile_list.h"
+#include "base/file_io.h"
+#include "base/folders.h"
+#include "profiles/model/profile_list.h"
 
 namespace vantor {
 namespace {

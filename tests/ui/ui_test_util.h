@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "platform/message_loop.h"
+#include "base/message_loop.h"
 #include "ui/ui.h"
 
 namespace vantor::ui::test {

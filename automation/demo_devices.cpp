@@ -1,0 +1,85 @@
+#include "automation/demo_devices.h"
+
+#include <algorithm>
+
+#include "sim/demo.h"
+#include "sim/sim_mouse.h"
+#include "sim/sim_pad.h"
+
+namespace vantor {
+
+namespace {
+
+template <size_t N>
+std::vector<uint8_t> ToVector(const std::array<uint8_t, N>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+// The regions every command device has.
+std::optional<std::vector<uint8_t>> CommonRegion(const SimCommandDevice& device, std::string_view region) {
+  if (region == "info") return ToVector(device.InfoBlock());
+  if (region == "leds") return device.LastLedFrame();
+  if (region == "status") return ToVector(device.StatusRecord());
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool DemoDevices::IsKind(std::string_view kind) {
+  return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
+bool DemoDevices::IsRegion(std::string_view region) {
+  return std::find(kRegions.begin(), kRegions.end(), region) != kRegions.end();
+}
+
+DemoDevices::DemoDevices()
+    : backend_(MakeDemoBackend()),
+      mouse_(backend_->DeviceAs<SimMouse>(kDemoMouseName)),
+      pad_(backend_->DeviceAs<SimMousePad>(kDemoPadName)) {}
+
+DemoDevices::~DemoDevices() = default;
+
+bool DemoDevices::Plug(std::string_view kind) {
+  if (kind == "mouse") return !backend_->Plug(mouse_, kDemoMouseName).empty();
+  if (kind == "pad") return !backend_->Plug(pad_, kDemoPadName).empty();
+  return false;
+}
+
+bool DemoDevices::Unplug(std::string_view kind) {
+  // By the device, not the name: the name could by now hold another device.
+  if (kind == "mouse") return backend_->Unplug(*mouse_);
+  if (kind == "pad") return backend_->Unplug(*pad_);
+  return false;
+}
+
+bool DemoDevices::IsPlugged(std::string_view kind) const {
+  if (kind == "mouse") return mouse_->IsPlugged();
+  if (kind == "pad") return pad_->IsPlugged();
+  return false;
+}
+
+std::optional<std::vector<uint8_t>> DemoDevices::Region(std::string_view kind, std::string_view region) const {
+  if (kind == "mouse") {
+    if (region == "settings") return mouse_->SettingsMemory();
+    if (region == "keytable") return mouse_->KeyTable();
+    if (region == "macros") return mouse_->MacroMemory();
+    if (region == "recoil") return mouse_->RecoilMemory();
+    return CommonRegion(*mouse_, region);
+  }
+  if (kind == "pad") {
+    if (region == "settings") {
+      std::vector<uint8_t> blocks;
+      blocks.reserve(SimMousePad::kProfileCount * SimMousePad::kBlockSize);
+      for (size_t p = 0; p < SimMousePad::kProfileCount; ++p) {
+        const SimMousePad::Block block = pad_->ProfileBlock(p);
+        blocks.insert(blocks.end(), block.begin(), block.end());
+      }
+      return blocks;
+    }
+    return CommonRegion(*pad_, region);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vantor

@@ -1,0 +1,343 @@
+#include "devices/device_page.h"
+
+#include <array>
+
+#include "app/device_option.h"
+#include "base/debug_trace.h"
+#include "base/folders.h"
+#include "controls/device_key_button.h"
+#include "controls/indexed_name.h"
+#include "keys_lighting/key_panel.h"
+#include "macros/model/macro_library.h"
+#include "profiles/profile_panel.h"
+#include "ui/ui_manager.h"
+
+namespace vantor {
+
+CBrevinUSBDevice::CBrevinUSBDevice() = default;
+
+CBrevinUSBDevice::~CBrevinUSBDevice() { StopThreads(); }
+
+const char* CBrevinUSBDevice::GetClass() const { return "BrevinUSBDevice"; }
+
+void* CBrevinUSBDevice::GetInterface(const char* name) {
+  if (ui::EqualsNoCase(name, "BrevinUSBDevice")) return this;
+  return ui::CHorizontalLayoutUI::GetInterface(name);
+}
+
+void CBrevinUSBDevice::SetKeyControlCount(int count) { keyControls_.assign(static_cast<size_t>(std::max(0, count)), nullptr); }
+
+void CBrevinUSBDevice::SetLedCount(int count) {
+  // Only while the page is being set up: the light thread is not running yet.
+  ledCount_ = std::max(0, count);
+  lightControls_.assign(static_cast<size_t>(ledCount_), nullptr);
+  ledColors_ = std::make_unique<std::atomic<uint32_t>[]>(static_cast<size_t>(ledCount_));
+  for (int i = 0; i < ledCount_; ++i) ledColors_[static_cast<size_t>(i)].store(0, std::memory_order_relaxed);
+}
+
+void CBrevinUSBDevice::SetPowerItem(CMpDevicePowerUI* item) {
+  powerItem_ = item;
+  if (!item) return;
+  if (ui::CControlUI* display = item->PowerLayout()) display->SetVisible(statusFlag_);
+}
+
+void CBrevinUSBDevice::SetDeviceIdentity(const DeviceIdentity& identity) {
+  identity_ = identity;
+  deviceType_ = static_cast<int>(identity.kind);
+  subType_ = static_cast<int>(identity.role);
+}
+
+void CBrevinUSBDevice::SetLightTableIndex(int index) { lightTableIndex_ = index; }
+
+void CBrevinUSBDevice::SetBackend(std::shared_ptr<HidBackend> backend) {
+  StopThreads();
+  events_.reset();
+  backend_ = std::move(backend);
+  primary_ = std::make_unique<ReportChannel>(backend_);
+}
+
+ui::CControlUI* CBrevinUSBDevice::GetPreviewControl() const { return selectPanel_; }
+
+void CBrevinUSBDevice::BindLayout() {
+  selectPanel_ = nullptr;
+  profilePanel_ = nullptr;
+  keyPanel_ = nullptr;
+  if (layoutPath_.empty()) {
+    SetKeyControlCount(0);
+    SetLedCount(0);
+    return;
+  }
+  profilePanel_ = static_cast<CDeviceProfileUI*>(ui::FindControlBelowByInterface(this, CDeviceProfileUI::kClassName));
+  if (profilePanel_) InitProfilePanel();
+  keyPanel_ = static_cast<CKeySetControlUI*>(ui::FindControlBelowByInterface(this, CKeySetControlUI::kClassName));
+  if (keyPanel_) {
+    // Hidden until a key is chosen.
+    keyPanel_->InitPanel();
+    keyPanel_->SetPanelDeviceKind(deviceType_);
+    keyPanel_->SetVisible(false);
+    keyPanel_->SetMacroNames(macroNames_);
+  }
+  for (int i = 0; i < GetCount(); ++i) {
+    ui::CControlUI* child = GetItemAt(i);
+    if (ui::EqualsNoCase(child->GetClass(), "SelectPanel")) {
+      selectPanel_ = static_cast<CSelectPanelUI*>(child->GetInterface("SelectPanel"));
+      break;
+    }
+  }
+  BindPicture(selectPanel_);
+}
+
+void CBrevinUSBDevice::BindPicture(CSelectPanelUI* panel) {
+  selectPanel_ = panel;
+  if (!selectPanel_) return;
+  for (int i = 0; i < selectPanel_->GetCount(); ++i) {
+    ui::CControlUI* child = selectPanel_->GetItemAt(i);
+    if (!ui::EqualsNoCase(child->GetClass(), "DeviceKeyButton")) continue;
+    auto* button = static_cast<CDeviceKeyButtonUI*>(child->GetInterface("DeviceKeyButton"));
+    if (!button) continue;
+    if (auto name = SplitIndexedName(button->GetName().GetData());
+        name && ui::EqualsNoCase(name->prefix, "key_") && name->index >= 0 && name->index < GetKeyControlCount()) {
+      keyControls_[static_cast<size_t>(name->index)] = button;
+    }
+    if (auto data = SplitIndexedName(button->GetUserData().GetData());
+        data && ui::EqualsNoCase(data->prefix, "light_") && data->index >= 0 && data->index < ledCount_) {
+      lightControls_[static_cast<size_t>(data->index)] = button;
+      button->SetLight(0xFFFFFF, 255, true);
+    }
+  }
+}
+
+CDeviceKeyButtonUI* CBrevinUSBDevice::GetKeyControl(int index) const {
+  return index >= 0 && index < GetKeyControlCount() ? keyControls_[static_cast<size_t>(index)] : nullptr;
+}
+
+CDeviceKeyButtonUI* CBrevinUSBDevice::GetLightControl(int index) const {
+  return index >= 0 && index < ledCount_ ? lightControls_[static_cast<size_t>(index)] : nullptr;
+}
+
+void CBrevinUSBDevice::InitProfilePanel() {
+  if (!profilePanel_) return;
+  profilePanel_->SetDeviceKind(deviceType_);
+  profilePanel_->SetPaths(UserDataFolder(), DefaultDocumentPath());
+  profilePanel_->InitList();
+  profilePanel_->SelectTab(1);
+  SetProfileId(profilePanel_->GetCurrentUuid());
+  UpdateProfilePaths();
+}
+
+void CBrevinUSBDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
+  if (route == PanelRoute::Profile && profilePanel_) profilePanel_->OnNotify(*this, msg);
+  if (route == PanelRoute::KeyAssignment && keyPanel_) keyPanel_->OnNotify(*this, msg);
+}
+
+void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
+  if (keyPanel_) keyPanel_->OnHookMessage(message, wParam, lParam);
+}
+
+void CBrevinUSBDevice::SelectKey(int keyIndex) {
+  selectedKey_ = keyIndex;
+  if (!keyPanel_) return;
+  keyPanel_->SetVisible(true);
+  // The macro names may have changed since the panel last showed them.
+  keyPanel_->SyncMacroNames(macroNames_);
+  const std::vector<KeyAssignment> keys = GetKeyAssignments();
+  if (keyIndex >= 0 && static_cast<size_t>(keyIndex) < keys.size()) keyPanel_->SetKeyAssignment(keys[static_cast<size_t>(keyIndex)]);
+}
+
+void CBrevinUSBDevice::SwitchToSelectedProfile() {
+  if (profilePanel_) profilePanel_->SwitchPage(*this);
+}
+
+ui::CControlUI* CBrevinUSBDevice::FindPageControl(const char* name) const {
+  return m_pManager ? m_pManager->FindSubControlByName(const_cast<CBrevinUSBDevice*>(this), name) : nullptr;
+}
+
+ui::CTabLayoutUI* CBrevinUSBDevice::FindTabLayout(const char* name) const {
+  ui::CControlUI* control = FindPageControl(name);
+  return control ? static_cast<ui::CTabLayoutUI*>(control->GetInterface("TabLayout")) : nullptr;
+}
+
+void CBrevinUSBDevice::SetFunctionSwitch(int state) {
+  functionSwitch_ = state;
+  ui::CTabLayoutUI* functions = FindTabLayout("device_function_switch");
+  ui::CTabLayoutUI* keyFunctions = FindTabLayout("device_key_function_switch");
+  auto select = [](ui::CTabLayoutUI* tabs, int index) {
+    if (tabs) tabs->SelectItem(index);
+  };
+  switch (state) {
+    case 2:
+    case 6:
+      select(functions, 0);
+      select(keyFunctions, 1);
+      break;
+    case 3:
+    case 8:
+      select(functions, 1);
+      break;
+    case 4:
+      if (deviceType_ == 1 || deviceType_ == 2) {
+        select(functions, 3);
+      } else {
+        select(functions, 0);
+        select(keyFunctions, 2);
+      }
+      break;
+    case 7:
+      select(functions, 0);
+      select(keyFunctions, 2);
+      break;
+    case 5:
+      select(functions, 2);
+      break;
+    default:
+      select(functions, 0);
+      select(keyFunctions, 0);
+      break;
+  }
+}
+
+int CBrevinUSBDevice::WriteSettings(int profileIndex, int firstByte, int a, int b, int c) {
+  (void)profileIndex;
+  (void)firstByte;
+  (void)a;
+  (void)b;
+  (void)c;
+  return 0;
+}
+
+std::string CBrevinUSBDevice::UserDataFolder() const { return vantor::UserDataFolder(typeName_); }
+
+std::string CBrevinUSBDevice::ProfileFilePath() const { return UserDataFolder() + profileId_ + ".Json"; }
+
+std::string CBrevinUSBDevice::LightLibraryPath() const { return UserDataFolder() + lightLibraryName_ + ".config"; }
+
+std::string CBrevinUSBDevice::DefaultDocumentPath() const { return DefaultDataFolder() + typeName_ + ".Json"; }
+
+void CBrevinUSBDevice::LoadNameLists() {
+  const std::string folder = UserDataFolder();
+  macroNames_.clear();
+  if (auto names = ReadMacroNames(folder + std::string(MacroLibraryFileName(typeName_)))) macroNames_ = std::move(*names);
+  LoadLightNameLists(DefaultDataFolder() + "default_light.json", LightLibraryPath(), lightTableIndex_, lightNames_);
+}
+
+void CBrevinUSBDevice::SetLedColor(int index, LedColor color) {
+  if (index < 0 || index >= ledCount_) return;
+  ledColors_[static_cast<size_t>(index)].store(color.Pack(), std::memory_order_relaxed);
+}
+
+LedColor CBrevinUSBDevice::GetLedColor(int index) const {
+  if (index < 0 || index >= ledCount_) return {};
+  return LedColor::Unpack(ledColors_[static_cast<size_t>(index)].load(std::memory_order_relaxed));
+}
+
+bool CBrevinUSBDevice::StreamFrame() {
+  std::array<uint8_t, kMaxStreamLeds * 3> stream{};
+  const int leds = std::min<int>(ledCount_, static_cast<int>(kMaxStreamLeds));
+  for (int i = 0; i < leds; ++i) {
+    const LedColor c = GetLedColor(i);
+    stream[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(c.red * c.brightness >> 8);
+    stream[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(c.green * c.brightness >> 8);
+    stream[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(c.blue * c.brightness >> 8);
+  }
+  return primary_->CmdStreamLight(stream.data(), static_cast<size_t>(3 * leds)) == kResultOk;
+}
+
+void CBrevinUSBDevice::PushLightFrame() {
+  if (!IsStreamingAllowed()) return;
+  for (int i = 0; i < ledCount_; ++i) {
+    CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
+    if (!light || !light->IsVisible()) continue;
+    const LedColor c = GetLedColor(i);
+    const uint32_t colour = c.red | c.green << 8 | c.blue << 16;
+    if (light->GetLightColour() != colour || light->GetLightLevel() != c.brightness || !light->IsLightOn()) {
+      light->SetLight(colour, c.brightness, true);
+      pictureChanged_ = true;
+    }
+  }
+  const int effect = lightState_.Effect();
+  if (!primary_ || primary_->ReceiverMode() || effect == 0 || effect == 3) return;
+  // A device that did not take the frame gets a pause before the next one; the UI thread is
+  // not blocked for it.
+  if (!StreamFrame()) framePauseMs_ = kFailedFramePauseMs;
+}
+
+void CBrevinUSBDevice::ArmTimer(uintptr_t id, unsigned ms) {
+  if (selectorItem_ && selectorItem_->GetManager() && IsChannelOpen()) selectorItem_->GetManager()->SetTimer(selectorItem_, id, ms);
+}
+
+void CBrevinUSBDevice::KillItemTimer(uintptr_t id) {
+  if (selectorItem_ && selectorItem_->GetManager()) selectorItem_->GetManager()->KillTimer(selectorItem_, id);
+}
+
+void CBrevinUSBDevice::OnItemTimer(uintptr_t id) {
+  KillItemTimer(id);
+  switch (id) {
+    case kTimerDeviceReady:
+      OnDeviceReady();
+      ArmTimer(kTimerLightFrame, kFirstFrameDelayMs);
+      if (statusFlag_) ArmTimer(kTimerStatusPoll, kStatusPollPeriodMs);
+      break;
+    case kTimerLightFrame: {
+      framePauseMs_ = 0;
+      PushLightFrame();
+      // A picture whose lights did not change is not painted again: an idle page costs nothing.
+      if (pictureChanged_ && selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
+        if (ui::CControlUI* preview = GetPreviewControl()) preview->Invalidate();
+        pictureChanged_ = false;
+      }
+      ArmTimer(kTimerLightFrame, kLightFramePeriodMs + static_cast<unsigned>(framePauseMs_));
+      break;
+    }
+    case kTimerDeviceChanged:
+      OnDeviceChanged();
+      break;
+    case kTimer1003:
+      OnTimer1003();
+      break;
+    case kTimer1004:
+      OnTimer1004();
+      break;
+    case kTimerStatusPoll:
+      PollStatus();
+      if (statusFlag_) ArmTimer(kTimerStatusPoll, kStatusPollPeriodMs);
+      break;
+    default:
+      break;
+  }
+}
+
+void CBrevinUSBDevice::StartLightThread() {
+  lightThread_.Start(typeName_ + " light", [this](std::stop_token stop) { LightThreadBody(stop); });
+}
+
+void CBrevinUSBDevice::LightThreadBody(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    int64_t pause = kClosedPageIdleMs;
+    if (IsChannelOpen() && !primary_->SynchronisedLighting()) pause = LightStep(clock_->NowMs());
+    if (!clock_->SleepFor(std::max<int64_t>(1, pause), stop)) return;
+  }
+}
+
+void CBrevinUSBDevice::OpenEventChannel(const std::string& path) {
+  if (!backend_) return;
+  if (!events_) events_ = std::make_unique<EventListener>(backend_, [this](uint16_t usage) { OnDeviceUsage(usage); });
+  events_->Open(path);
+}
+
+void CBrevinUSBDevice::CloseEventChannel() {
+  if (events_) events_->Close();
+}
+
+void CBrevinUSBDevice::OnDeviceUsage(uint16_t usage) {
+  // Control timers may be armed from any thread; everything else happens on the UI thread.
+  if (usage == kUsageProfileChanged && selectorItem_ && selectorItem_->GetManager() && IsChannelOpen()) {
+    selectorItem_->GetManager()->SetTimer(selectorItem_, kTimerDeviceChanged, ReReadDelayMs());
+  }
+}
+
+void CBrevinUSBDevice::StopThreads() {
+  if (events_) events_->Close();
+  lightThread_.Stop();
+}
+
+}  // namespace vantor

@@ -1,0 +1,333 @@
+#pragma once
+// A device page: the part of the main window that shows and configures one device. The base
+// holds what every kind shares: identity and configuration from the main window, the two report
+// channels, the device picture's key and light controls, the LED frame, the key index maps, the
+// profile's file names, worker threads, and the life cycle that the selector item's timers drive
+// (opened -> ready -> in use -> closed, and opened again on the next arrival; pages are never
+// rebuilt). The kinds derive from it and add their document, settings and protocol.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/message_loop.h"
+#include "base/thread_slot.h"
+#include "devices/protocol/event_listener.h"
+#include "profiles/model/light_library.h"
+#include "profiles/model/profile_document.h"
+#include "profiles/model/profile_records.h"
+#include "transport/device_identity.h"
+#include "transport/hid_backend.h"
+#include "transport/report_channel.h"
+#include "ui/ui_container.h"
+
+namespace vantor {
+
+class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
+class CKeySetControlUI;
+class CSelectPanelUI;
+class CDeviceOptionUI;
+class CMpDevicePowerUI;
+
+// The selector item's timers that carry a page's periodic work.
+inline constexpr uintptr_t kTimerLightFrame = 1000;
+inline constexpr uintptr_t kTimerDeviceReady = 1001;
+inline constexpr uintptr_t kTimerDeviceChanged = 1002;
+inline constexpr uintptr_t kTimer1003 = 1003;
+inline constexpr uintptr_t kTimer1004 = 1004;
+inline constexpr uintptr_t kTimerStatusPoll = 1005;
+inline constexpr unsigned kDeviceReadyDelayMs = 500;
+inline constexpr unsigned kFirstFrameDelayMs = 5;
+inline constexpr unsigned kLightFramePeriodMs = 50;
+inline constexpr unsigned kStatusPollPeriodMs = 5000;
+// How long the light thread of a closed page sleeps between looks at its channel.
+inline constexpr int64_t kClosedPageIdleMs = 100;
+// The pause after an LED frame the device did not take.
+inline constexpr int64_t kFailedFramePauseMs = 200;
+// The stream buffer holds one RGB triple per LED of the largest kind (the keyboard's 126).
+inline constexpr size_t kMaxStreamLeds = 126;
+// The consumer-control usage with which a device says its active profile changed.
+inline constexpr uint16_t kUsageProfileChanged = 0x0401;
+
+// One LED's colour entry, shared between the light thread (writer) and the UI thread (reader)
+// without a lock; a frame that mixes two steps is acceptable.
+struct LedColor {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  uint8_t brightness = 0;
+  uint32_t Pack() const { return red | green << 8 | blue << 16 | static_cast<uint32_t>(brightness) << 24; }
+  static LedColor Unpack(uint32_t v) {
+    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+            static_cast<uint8_t>(v >> 24)};
+  }
+  friend bool operator==(const LedColor&, const LedColor&) = default;
+};
+
+// The three light words of a profile's lighting (see LightSetting).
+struct LightState {
+  uint32_t word0 = 0;  // effect | brightness << 8 | speed << 16 | direction << 24
+  uint32_t word1 = 0;  // multi-colour flag | red << 8 | green << 16 | blue << 24
+  uint32_t word2 = 0;  // reserved bytes, ZZCCLedMode << 24
+  int Effect() const { return static_cast<int>(word0 & 0xFF); }
+};
+
+// The panels of a page that the main window routes control notifications to.
+enum class PanelRoute {
+  Performance,    // DPI stages, report rate, pointer options
+  Keyboard,       // repeat, lock flags
+  Recoil,         // recoil patterns
+  Headset,        // equaliser, microphone, voice
+  KeyAssignment,  // the key assignment panel and picture keys
+  Lighting,       // the lighting panel
+  Macro,          // the macro editor
+  Profile,        // the profile list
+};
+
+class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
+ public:
+  CBrevinUSBDevice();
+  ~CBrevinUSBDevice() override;
+
+  const char* GetClass() const override;
+  void* GetInterface(const char* name) override;
+
+  // --- Set by the main window when it creates the page, in this order. ---
+  void SetLayoutPath(std::string path) { layoutPath_ = std::move(path); }
+  const std::string& GetLayoutPath() const { return layoutPath_; }
+  void SetMainWindow(WindowHandle window) { mainWindow_ = window; }
+  WindowHandle GetMainWindow() const { return mainWindow_; }
+  void SetKeyControlCount(int count);
+  int GetKeyControlCount() const { return static_cast<int>(keyControls_.size()); }
+  void SetLedCount(int count);
+  int GetLedCount() const { return ledCount_; }
+  void SetStatusFlag(bool on) { statusFlag_ = on; }
+  bool GetStatusFlag() const { return statusFlag_; }
+  void SetLogoLedIndex(int index) { logoLedIndex_ = index; }
+  int GetLogoLedIndex() const { return logoLedIndex_; }
+  void SetProfileId(std::string id) { profileId_ = std::move(id); }
+  const std::string& GetProfileId() const { return profileId_; }
+  void SetTypeName(std::string name) { typeName_ = std::move(name); }
+  const std::string& GetTypeName() const { return typeName_; }
+  // Shows the item's power display exactly when the device reports battery status.
+  void SetPowerItem(CMpDevicePowerUI* item);
+  CMpDevicePowerUI* GetPowerItem() const { return powerItem_; }
+  void SetDeviceIdentity(const DeviceIdentity& identity);
+  const DeviceIdentity& GetDeviceIdentity() const { return identity_; }
+  int GetDeviceType() const { return deviceType_; }
+  int GetSubType() const { return subType_; }
+  virtual void SetLightTableIndex(int index);
+  int GetLightTableIndex() const { return lightTableIndex_; }
+  void SetLightLibraryName(std::string name) { lightLibraryName_ = std::move(name); }
+  const std::string& GetLightLibraryName() const { return lightLibraryName_; }
+  // Binds the device picture: the select panel, key controls ("key_" + n) and light controls
+  // (user data "light_" + n).
+  virtual void BindLayout();
+  void SetSelectorItem(CDeviceOptionUI* item) { selectorItem_ = item; }
+  CDeviceOptionUI* GetSelectorItem() const { return selectorItem_; }
+  // The device backend the channels open their interfaces on (real or simulated).
+  void SetBackend(std::shared_ptr<HidBackend> backend);
+  // The control the LED frame timer redraws (the device picture).
+  virtual ui::CControlUI* GetPreviewControl() const;
+
+  // --- Channels. ---
+  ReportChannel& PrimaryChannel() { return *primary_; }
+  const ReportChannel& PrimaryChannel() const { return *primary_; }
+  bool IsChannelOpen() const { return primary_ && primary_->IsOpened(); }
+  // The consumer-control interface: the sync thread reads it and arms a re-read (timer 1002)
+  // when the device says its settings changed. Opening again replaces a channel still open.
+  virtual void OpenEventChannel(const std::string& path);
+  virtual void CloseEventChannel();
+  bool IsEventChannelOpen() const { return events_ && events_->IsOpen(); }
+
+  // Stops the page's worker threads (light thread, sync thread), waiting for each. The window
+  // does this before its control tree goes, and every kind's destructor does it first, so that
+  // no thread calls into a page that is being destroyed.
+  void StopThreads();
+
+  // --- Life cycle: the selector item passes its timers 1000-1005 here. ---
+  void OnItemTimer(uintptr_t id);
+  // The device was closed (removal): the light thread idles and no timer is re-armed.
+  virtual void OnDeviceClosed() {}
+
+  // --- Device forms; the base does nothing (kinds override). ---
+  virtual void OnDeviceReady() {}
+  virtual void OnDeviceChanged() {}
+  virtual void OnTimer1003() {}
+  virtual void OnTimer1004() {}
+  virtual void PollStatus() {}
+  virtual bool LoadProfile() { return false; }
+  virtual void RefreshView() {}
+  virtual void RepairMacroKeys() {}
+  virtual void ReloadProfile() {}
+  virtual int WriteKeyTable(int profileIndex, const std::vector<KeyAssignment>& keys) {
+    (void)profileIndex;
+    (void)keys;
+    return 0;
+  }
+  virtual int WriteKeys(int profileIndex) {
+    (void)profileIndex;
+    return 0;
+  }
+  virtual int WriteMacros() { return 0; }
+  virtual int WriteSettings(int profileIndex, int firstByte, int a, int b, int c);
+  // The document's file paths follow the profile identifier and the light library name.
+  virtual void UpdateProfilePaths() {}
+  virtual std::string GetProfileFile() const { return ""; }
+  virtual void SaveProfile() {}
+  virtual void LoadNameLists();
+  // Records key k as the one the key assignment panel edits, shows the panel and the key's
+  // function.
+  virtual void SelectKey(int keyIndex);
+  int GetSelectedKey() const { return selectedKey_; }
+  // Texts that depend on the language (lists, tool tips) are built again.
+  virtual void RefreshLanguageTexts() {}
+  // The active page's function tab (1 lighting ... 8) chooses the visible panel.
+  virtual void SetFunctionSwitch(int state);
+  int GetFunctionSwitch() const { return functionSwitch_; }
+  // Reset to defaults: the kind's default document replaces the profile (confirmed by the user).
+  virtual void ResetToDefaults() { ReloadProfile(); }
+  // A notification of one of the page's panels, routed by the main window; the page hands it
+  // to the panel. Panels a kind does not have ignore it.
+  virtual void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg);
+  // A captured input event for the page's key assignment panel or macro editor.
+  virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam);
+  // An item of the macro editor's row menu was chosen.
+  virtual void OnMacroMenuCommand(const std::string& name) { (void)name; }
+  // The profile chosen in the profile list a moment ago becomes the active one.
+  virtual void SwitchToSelectedProfile();
+
+  // --- Profile panel. ---
+  // The page's profile panel, found while binding; null when the layout has none.
+  CDeviceProfileUI* GetProfilePanel() const { return profilePanel_; }
+  // Gives the panel the device type and the kind's folders, lets it read (or make) the profile
+  // list, and takes the selected profile as the page's. Binding does this once.
+  void InitProfilePanel();
+
+  // --- Key assignment panel. ---
+  // The page's key assignment panel, found while binding; null when the layout has none.
+  CKeySetControlUI* GetKeyPanel() const { return keyPanel_; }
+  // The page's key list (the profile's "KeyList"); kinds without keys give an empty list.
+  virtual std::vector<KeyAssignment> GetKeyAssignments() { return {}; }
+  // Entry keyIndex of the key list becomes assignment: the document takes the list and the
+  // key texts follow. Out-of-range indexes change nothing.
+  virtual void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) {
+    (void)keyIndex;
+    (void)assignment;
+  }
+
+  // --- LED frame. ---
+  virtual void SetLedColor(int index, LedColor color);
+  virtual LedColor GetLedColor(int index) const;
+  // Shows the LED colours on the light controls and streams them to the device.
+  virtual void PushLightFrame();
+  virtual void SetLightState(const LightState& state) { lightState_ = state; }
+  const LightState& GetLightState() const { return lightState_; }
+  void SetStreamingAllowed(bool allowed) { streamingAllowed_.store(allowed, std::memory_order_relaxed); }
+  bool IsStreamingAllowed() const { return streamingAllowed_.load(std::memory_order_relaxed); }
+  void SetPictureRefreshAllowed(bool allowed) { pictureRefreshAllowed_.store(allowed, std::memory_order_relaxed); }
+  bool IsPictureRefreshAllowed() const { return pictureRefreshAllowed_.load(std::memory_order_relaxed); }
+  // The lighting panel learns whether all connected devices can share one effect.
+  virtual void SetSyncOffered(bool offered) { syncOffered_ = offered; }
+  bool IsSyncOffered() const { return syncOffered_; }
+
+  // --- Files. ---
+  // Profile file (identifier + ".Json") and light library (name + ".config") in the user data
+  // folder, and the kind's default document in the default data folder.
+  std::string ProfileFilePath() const;
+  std::string LightLibraryPath() const;
+  std::string DefaultDocumentPath() const;
+  std::string UserDataFolder() const;
+
+  // --- Picture. ---
+  CSelectPanelUI* GetSelectPanel() const { return selectPanel_; }
+  CDeviceKeyButtonUI* GetKeyControl(int index) const;
+  CDeviceKeyButtonUI* GetLightControl(int index) const;
+  const std::vector<std::string>& MacroNames() const { return macroNames_; }
+  const LightNameLists& LightNames() const { return lightNames_; }
+
+  // Key index maps: A page key -> device key table entry, B page key -> LED, C auxiliary.
+  std::map<int, int>& KeyMapA() { return keyMapA_; }
+  std::map<int, int>& KeyMapB() { return keyMapB_; }
+  void SetAuxKeyMap(std::map<int, int> map) { keyMapC_ = std::move(map); }
+  const std::map<int, int>& AuxKeyMap() const { return keyMapC_; }
+
+ protected:
+  // One step of the light thread's work on an open channel: compute the next frame when due.
+  // Returns how long the thread may sleep before the next step (the kinds' effect tick).
+  virtual int64_t LightStep(int64_t nowMs) {
+    (void)nowMs;
+    return kClosedPageIdleMs;
+  }
+  // What the sync thread does with a usage the device sent (on the sync thread).
+  virtual void OnDeviceUsage(uint16_t usage);
+  // How long after the device's change notice the page reads it again.
+  virtual unsigned ReReadDelayMs() const { return 500; }
+  // Takes panel as the device picture: its key ("key_" + n) and light (user data "light_" + n)
+  // controls. Kinds whose picture is not a direct child of the page call it themselves.
+  void BindPicture(CSelectPanelUI* panel);
+  // (Re)starts the light thread; the old one is stopped first.
+  void StartLightThread();
+  // The page's own controls by name (below the page, not the whole window).
+  ui::CControlUI* FindPageControl(const char* name) const;
+  ui::CTabLayoutUI* FindTabLayout(const char* name) const;
+  // Arms a timer of the selector item.
+  void ArmTimer(uintptr_t id, unsigned ms);
+  void KillItemTimer(uintptr_t id);
+  // Streams the frame with command 0x12; false when not sent.
+  bool StreamFrame();
+
+  std::shared_ptr<HidBackend> backend_;
+  std::unique_ptr<ReportChannel> primary_;
+  std::unique_ptr<EventListener> events_;
+  Clock* clock_ = &SystemClock();
+
+ private:
+  void LightThreadBody(std::stop_token stop);
+
+  std::string layoutPath_;
+  WindowHandle mainWindow_ = kNoWindow;
+  bool statusFlag_ = false;
+  int logoLedIndex_ = -1;
+  std::string profileId_;
+  std::string typeName_;
+  CMpDevicePowerUI* powerItem_ = nullptr;
+  CDeviceOptionUI* selectorItem_ = nullptr;
+  DeviceIdentity identity_;
+  int deviceType_ = 0;
+  int subType_ = 0;
+  int lightTableIndex_ = 0;
+  std::string lightLibraryName_;
+
+  CSelectPanelUI* selectPanel_ = nullptr;
+  CDeviceProfileUI* profilePanel_ = nullptr;
+  CKeySetControlUI* keyPanel_ = nullptr;
+  std::vector<CDeviceKeyButtonUI*> keyControls_;
+  std::vector<CDeviceKeyButtonUI*> lightControls_;
+
+  int ledCount_ = 0;
+  std::unique_ptr<std::atomic<uint32_t>[]> ledColors_;
+  LightState lightState_;
+  std::atomic<bool> streamingAllowed_{true};
+  std::atomic<bool> pictureRefreshAllowed_{true};
+  bool syncOffered_ = false;
+  int64_t framePauseMs_ = 0;
+  bool pictureChanged_ = true;
+
+  std::map<int, int> keyMapA_;
+  std::map<int, int> keyMapB_;
+  std::map<int, int> keyMapC_;
+
+  int functionSwitch_ = 1;
+  int selectedKey_ = -1;
+  std::vector<std::string> macroNames_;
+  LightNameLists lightNames_;
+
+  ThreadSlot lightThread_;
+};
+
+}  // namespace vantor

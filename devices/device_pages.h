@@ -1,0 +1,61 @@
+#pragma once
+// The four device pages. Each kind binds its own picture and adds its document, settings and
+// protocol on top of the common page.
+
+#include "devices/device_page.h"
+
+namespace vantor {
+
+// A page of one kind: its profile document, which follows the page's light table index (one
+// device of a kind at a time, so the document's device index stays 0), and its class name.
+template <class Document, const char* kClassName>
+class CDevicePage : public CBrevinUSBDevice {
+ public:
+  ~CDevicePage() override { StopThreads(); }
+  const char* GetClass() const override { return kClassName; }
+  void* GetInterface(const char* name) override {
+    if (ui::EqualsNoCase(name, kClassName)) return this;
+    return CBrevinUSBDevice::GetInterface(name);
+  }
+  void BindLayout() override { BindDeviceLayout(); }
+  void SetLightTableIndex(int index) override {
+    CBrevinUSBDevice::SetLightTableIndex(index);
+    document_.SetLightTableIndex(index);
+    document_.SetDeviceIndex(0);
+  }
+  Document& GetDocument() { return document_; }
+  // The key list lives in the document; kinds that keep a copy of their own override these.
+  std::vector<KeyAssignment> GetKeyAssignments() override { return document_.GetKeyList(); }
+  void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override {
+    std::vector<KeyAssignment> keys = document_.GetKeyList();
+    if (keyIndex < 0 || static_cast<size_t>(keyIndex) >= keys.size()) return;
+    keys[static_cast<size_t>(keyIndex)] = assignment;
+    document_.SetKeyList(keys);
+    RefreshLanguageTexts();
+  }
+
+ protected:
+  // The kind's own binding of its picture; the common rules until a kind needs more.
+  virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
+
+ private:
+  Document document_;
+};
+
+inline constexpr char kMousePageClass[] = "BrevinMouseDevice";
+inline constexpr char kKeyboardPageClass[] = "BrevinKeyboardDevice";
+inline constexpr char kMousePadPageClass[] = "BrevinMousePadDevice";
+inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
+
+}  // namespace vantor
+
+// The mouse's page has files of its own; it builds on the template above.
+#include "devices/mouse_page.h"
+
+namespace vantor {
+
+class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
+class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPageClass> {};
+class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {};
+
+}  // namespace vantor

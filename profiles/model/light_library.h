@@ -1,0 +1,55 @@
+#pragma once
+// The light library files: "default_light.json" (installation data: each kind's lighting modes,
+// their names as language keys and whether the mode drop-down offers them), the user's light
+// library "zentik_light.config" (named custom effects per kind) and one effect file per custom
+// effect, its identifier followed by ".light", holding the effect's steps. The program only
+// reads these files.
+//
+// One numbering serves the effect steps and the effect names: the library list of a kind is
+// "LightInfo"[light table index], and the n-th effect number that plays a custom sequence on
+// that kind plays (and is named by) entry n of the list. Effect files are looked for in the
+// folder of the library file, the user data folder.
+
+#include <json/json.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "profiles/model/profile_records.h"
+
+namespace vantor {
+
+// Index of each kind in the arrays of "default_light.json" and "zentik_light.config".
+inline constexpr int kLightTableKeyboard = 0;
+inline constexpr int kLightTableMouse = 1;
+inline constexpr int kLightTablePad = 2;
+inline constexpr int kLightTableHeadset = 3;
+
+struct LightNameLists {
+  std::vector<std::string> modeNames;  // language keys, entry n is mode n
+  std::vector<bool> modeVisible;       // paired with modeNames by position
+  std::vector<std::string> libraryNames;
+};
+
+// Refills the lists of one kind. Each list is replaced only when its file reads and holds an
+// array for the light table index; otherwise it stays as it was.
+void LoadLightNameLists(const std::string& defaultLightPath, const std::string& lightLibraryPath,
+                        int lightTableIndex, LightNameLists& lists);
+
+// The library entry that effect plays on the kind, or nothing when the effect is not a custom
+// sequence there. Keyboard: 26, 27, ... give 0, 1, ...; mouse: 9 gives 0, 11, 12, ... give 1,
+// 2, ...; mouse pad and headset: 5 gives 0, 9, 10, ... give 1, 2, ....
+std::optional<int> LibraryEntryForEffect(int lightTableIndex, int effect);
+// The library name shown for such an effect; "" when there is none.
+std::string LibraryEffectName(const LightNameLists& lists, int lightTableIndex, int effect);
+
+// The steps of an effect document: one per element of "LEDEffectList", none without it.
+std::vector<CustomEffectStep> ReadEffectSteps(const Json::Value& effectDocument);
+// The steps that effect plays on the kind: the entry's "Guid" + ".light" in libraryFolder. An
+// identifier that is not a plain file name is refused (no steps), never followed.
+std::vector<CustomEffectStep> ReadCustomEffect(const Json::Value& library,
+                                               const std::string& libraryFolder,
+                                               int lightTableIndex, int effect);
+
+}  // namespace vantor

@@ -1,0 +1,146 @@
+// The demo devices: plugging by kind, the same device back after a replug, and the memory
+// regions scripts read.
+
+#include "automation/demo_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "sim/demo.h"
+#include "sim/sim_mouse.h"
+#include "sim/sim_pad.h"
+
+namespace vantor {
+namespace {
+
+// The paths the device watcher would find for a node.
+size_t PathsOf(SimHidBackend& backend, std::string_view name) {
+  std::vector<std::string> paths;
+  backend.Enumerate(paths);
+  const std::string prefix = std::string(kSimPathPrefix) + std::string(name) + "#";
+  return static_cast<size_t>(std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return p.starts_with(prefix); }));
+}
+
+TEST(DemoDevices, StartWithBothDevicesPlugged) {
+  DemoDevices demo;
+  EXPECT_TRUE(demo.IsPlugged("mouse"));
+  EXPECT_TRUE(demo.IsPlugged("pad"));
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimMouse>(kDemoMouseName), demo.Mouse());
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimMousePad>(kDemoPadName), demo.Pad());
+  EXPECT_GT(PathsOf(*demo.Backend(), kDemoMouseName), 0u);
+  EXPECT_GT(PathsOf(*demo.Backend(), kDemoPadName), 0u);
+}
+
+TEST(DemoDevices, AReplugBringsBackTheSameDeviceWithItsMemory) {
+  DemoDevices demo;
+  const size_t mousePaths = PathsOf(*demo.Backend(), kDemoMouseName);
+  ASSERT_TRUE(demo.Mouse()->SetActiveProfile(2));
+  SimMousePad::Block block = demo.Pad()->ProfileBlock(4);
+  block[6] = 0x42;
+  ASSERT_TRUE(demo.Pad()->SetProfileBlock(4, block));
+
+  ASSERT_TRUE(demo.Unplug("mouse"));
+  EXPECT_FALSE(demo.IsPlugged("mouse"));
+  EXPECT_TRUE(demo.IsPlugged("pad"));  // only the one asked for
+  EXPECT_EQ(demo.Backend()->Device(kDemoMouseName), nullptr);
+  EXPECT_EQ(PathsOf(*demo.Backend(), kDemoMouseName), 0u);
+  // Out of the computer the mouse still holds what it held.
+  EXPECT_EQ(demo.Region("mouse", "settings")->at(0), 2);
+
+  ASSERT_TRUE(demo.Plug("mouse"));
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimMouse>(kDemoMouseName), demo.Mouse());
+  EXPECT_EQ(PathsOf(*demo.Backend(), kDemoMouseName), mousePaths);
+  EXPECT_EQ(demo.Mouse()->ActiveProfile(), 2);
+
+  ASSERT_TRUE(demo.Unplug("pad"));
+  ASSERT_TRUE(demo.Plug("pad"));
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimMousePad>(kDemoPadName), demo.Pad());
+  EXPECT_EQ(demo.Pad()->ProfileBlock(4)[6], 0x42);
+}
+
+TEST(DemoDevices, RefusesUnknownKindsAndPlugsThatChangeNothing) {
+  DemoDevices demo;
+  EXPECT_FALSE(demo.Plug("mouse"));  // plugged already
+  EXPECT_FALSE(demo.Plug("keyboard"));
+  EXPECT_FALSE(demo.Unplug("keyboard"));
+  EXPECT_FALSE(demo.Unplug("mouse0"));  // kinds, not node names
+  EXPECT_FALSE(demo.IsPlugged("keyboard"));
+  ASSERT_TRUE(demo.Unplug("pad"));
+  EXPECT_FALSE(demo.Unplug("pad"));
+  EXPECT_EQ(demo.Backend()->Nodes(), std::vector<std::string>{"sim:/mouse0"});
+  EXPECT_FALSE(DemoDevices::IsKind("Mouse"));
+  EXPECT_TRUE(DemoDevices::IsKind("pad"));
+  EXPECT_FALSE(DemoDevices::IsRegion("flash"));
+  EXPECT_TRUE(DemoDevices::IsRegion("keytable"));
+}
+
+struct RegionCase {
+  const char* kind;
+  const char* region;
+  std::optional<size_t> size;  // nullopt: the kind has no such memory
+};
+
+class DemoRegionTest : public ::testing::TestWithParam<RegionCase> {};
+
+TEST_P(DemoRegionTest, HasTheDocumentedSize) {
+  DemoDevices demo;
+  const auto bytes = demo.Region(GetParam().kind, GetParam().region);
+  ASSERT_EQ(bytes.has_value(), GetParam().size.has_value());
+  if (bytes) {
+    EXPECT_EQ(bytes->size(), *GetParam().size);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoRegions, DemoRegionTest,
+    ::testing::Values(RegionCase{"mouse", "settings", 640}, RegionCase{"mouse", "info", 34},
+                      RegionCase{"mouse", "keytable", 36}, RegionCase{"mouse", "macros", 2048},
+                      RegionCase{"mouse", "recoil", 4096}, RegionCase{"mouse", "leds", 21},
+                      RegionCase{"mouse", "status", 6}, RegionCase{"pad", "settings", 105},
+                      RegionCase{"pad", "info", 34}, RegionCase{"pad", "keytable", std::nullopt},
+                      RegionCase{"pad", "macros", std::nullopt}, RegionCase{"pad", "recoil", std::nullopt},
+                      RegionCase{"pad", "leds", 45}, RegionCase{"pad", "status", 6},
+                      RegionCase{"mouse", "flash", std::nullopt}, RegionCase{"keyboard", "info", std::nullopt},
+                      RegionCase{"mouse0", "settings", std::nullopt}),
+    [](const ::testing::TestParamInfo<RegionCase>& tc) {
+      std::string name = std::string(tc.param.kind) + "_" + tc.param.region;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+TEST(DemoDevices, RegionsShowTheModelsMemoryAtTheDocumentedOffsets) {
+  DemoDevices demo;
+  EXPECT_EQ(*demo.Region("mouse", "settings"), SimMouse::FactorySettings());
+  EXPECT_EQ(*demo.Region("mouse", "keytable"), SimMouse::FactoryKeyTable());
+  const auto padInfo = SimMousePad::FactoryInfoBlock();
+  EXPECT_EQ(*demo.Region("pad", "info"), std::vector<uint8_t>(padInfo.begin(), padInfo.end()));
+
+  // The pad's blocks follow one another, 21 bytes each.
+  for (size_t p = 0; p < SimMousePad::kProfileCount; ++p) {
+    SimMousePad::Block block = demo.Pad()->ProfileBlock(p);
+    block[20] = static_cast<uint8_t>(0xA0 + p);
+    ASSERT_TRUE(demo.Pad()->SetProfileBlock(p, block));
+  }
+  const std::vector<uint8_t> pad = *demo.Region("pad", "settings");
+  for (size_t p = 0; p < SimMousePad::kProfileCount; ++p) {
+    EXPECT_EQ(pad[p * 21 + 20], 0xA0 + p) << "profile " << p;
+    EXPECT_EQ(pad[p * 21 + 6], SimMousePad::FactoryBlock(p)[6]) << "profile " << p;
+  }
+
+  ASSERT_TRUE(demo.Mouse()->SetRecoilMemory(std::vector<uint8_t>{1, 2, 3}));
+  const std::vector<uint8_t> recoil = *demo.Region("mouse", "recoil");
+  EXPECT_EQ(std::vector<uint8_t>(recoil.begin(), recoil.begin() + 4), (std::vector<uint8_t>{1, 2, 3, 0}));
+  ASSERT_TRUE(demo.Mouse()->SetMacroMemory(std::vector<uint8_t>{9}));
+  EXPECT_EQ(demo.Region("mouse", "macros")->front(), 9);
+  demo.Pad()->SetStatusRecord({55, 2, 0, 0, 0, 7});
+  EXPECT_EQ(*demo.Region("pad", "status"), (std::vector<uint8_t>{55, 2, 0, 0, 0, 7}));
+  EXPECT_EQ(*demo.Region("mouse", "status"), (std::vector<uint8_t>{100, 0, 0, 0, 0, 0}));  // each its own
+  // The key table follows information block byte 5.
+  ASSERT_TRUE(demo.Mouse()->SetKeyTable(std::vector<uint8_t>{0x10, 0x01, 0x00}));
+  EXPECT_EQ(demo.Region("mouse", "keytable")->size(), 3u);
+  EXPECT_EQ(demo.Region("mouse", "info")->at(5), 1);
+}
+
+}  // namespace
+}  // namespace vantor

@@ -1,0 +1,462 @@
+// The --script automation: parsing lines into steps or reasons, and running them against a host
+// over a headless control tree with a small program behind it and the demo devices.
+
+#include "automation/script_runner.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "automation/demo_devices.h"
+#include "base/clock.h"
+#include "base/message_loop.h"
+#include "controls/custom_controls.h"
+#include "sim/sim_mouse.h"
+#include "ui/ui.h"
+
+namespace vantor {
+namespace {
+
+using ui::CControlUI;
+
+// --- parsing ------------------------------------------------------------------------------------
+
+struct TokenCase {
+  const char* name;
+  const char* line;
+  std::vector<std::string> tokens;
+};
+
+class ScriptTokenTest : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(ScriptTokenTest, SplitsOnBlanksAndKeepsQuotedTextWhole) {
+  std::string error;
+  const auto tokens = TokenizeScriptLine(GetParam().line, &error);
+  ASSERT_TRUE(tokens.has_value()) << error;
+  EXPECT_EQ(*tokens, GetParam().tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptLines, ScriptTokenTest,
+    ::testing::Values(TokenCase{"Plain", "notify click device_add_btn", {"notify", "click", "device_add_btn"}},
+                      TokenCase{"TabsAndRuns", "wait\t  100 ", {"wait", "100"}},
+                      TokenCase{"QuotedSpaces", R"(set name_edit text "My profile")", {"set", "name_edit", "text", "My profile"}},
+                      TokenCase{"Escapes", R"(x "say \"hi\" \\ C:\dir")", {"x", R"(say "hi" \ C:\dir)"}},
+                      TokenCase{"EmptyQuoted", R"(set e text "")", {"set", "e", "text", ""}},
+                      TokenCase{"HashInsideAWord", "expect l text #1", {"expect", "l", "text", "#1"}}),
+    [](const ::testing::TestParamInfo<TokenCase>& tc) { return std::string(tc.param.name); });
+
+struct LineCase {
+  const char* name;
+  const char* line;
+  const char* error;  // nullptr: the line parses; else a part of the reason
+};
+
+class ScriptParseTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(ScriptParseTest, GoodLinesParseAndBadOnesSayWhy) {
+  const std::optional<ScriptStep> step = ParseScriptLine(GetParam().line, 7);
+  ASSERT_TRUE(step.has_value());
+  EXPECT_EQ(step->line, 7);
+  if (!GetParam().error) {
+    EXPECT_TRUE(step->Parsed()) << step->error;
+    EXPECT_TRUE(static_cast<bool>(step->run));
+  } else {
+    EXPECT_FALSE(step->Parsed());
+    EXPECT_FALSE(static_cast<bool>(step->run));
+    EXPECT_NE(step->error.find(GetParam().error), std::string::npos) << step->error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptGood, ScriptParseTest,
+    ::testing::Values(LineCase{"Notify", "notify click device_add_btn", nullptr},
+                      LineCase{"NotifyWithParams", "notify itemselect mode_combo 2 -1", nullptr},
+                      LineCase{"SetText", R"(set name_edit text "My profile")", nullptr},
+                      LineCase{"SetValue", "set dpi_slider value -30", nullptr},
+                      LineCase{"SetSelected", "set advanced_opt selected false", nullptr},
+                      LineCase{"SetSelectIndex", "set mode_combo select-index 1", nullptr},
+                      LineCase{"ExpectCount", "expect rows count 0", nullptr},
+                      LineCase{"ExpectItemText", R"(expect rows item-text 2 "row 2")", nullptr},
+                      LineCase{"ExpectVisible", "  expect title visible true  ", nullptr},
+                      LineCase{"Wait", "wait 0", nullptr}, LineCase{"Plug", "plug mouse", nullptr},
+                      LineCase{"Unplug", "unplug pad", nullptr},
+                      LineCase{"ExpectSimDecimal", "expect-sim mouse info 5 0c", nullptr},
+                      LineCase{"ExpectSimHex", "expect-sim pad settings 0x1F 00 01Ff", nullptr},
+                      LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr}),
+    [](const ::testing::TestParamInfo<LineCase>& tc) { return std::string(tc.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptBad, ScriptParseTest,
+    ::testing::Values(LineCase{"UnknownCommand", "click device_add_btn", "unknown command 'click'"},
+                      LineCase{"CommandCase", "Expect a text b", "unknown command 'Expect'"},
+                      LineCase{"NotifyTooFew", "notify click", "usage: notify TYPE CONTROL [wParam] [lParam]"},
+                      LineCase{"NotifyTooMany", "notify click a 1 2 3", "usage: notify"},
+                      LineCase{"NotifyBadWParam", "notify click a 0x10", "wParam '0x10'"},
+                      LineCase{"NotifyNegativeWParam", "notify click a -1", "wParam '-1'"},
+                      LineCase{"NotifyBadLParam", "notify click a 1 2.5", "lParam '2.5'"},
+                      LineCase{"NotifyEmptyType", R"(notify "" a)", "type is empty"},
+                      LineCase{"SetReadOnlyProperty", "set a enabled true", "cannot set 'enabled'"},
+                      LineCase{"SetUnknownProperty", "set a colour red", "cannot set 'colour'"},
+                      LineCase{"SetValueNotANumber", "set a value ten", "value takes a decimal number, not 'ten'"},
+                      LineCase{"SetSelectedNotABool", "set a selected yes", "selected takes true or false"},
+                      LineCase{"SetMissingValue", "set a text", "usage: set CONTROL PROPERTY VALUE"},
+                      LineCase{"ExpectUnknownProperty", "expect a colour red", "unknown property 'colour'"},
+                      LineCase{"ExpectBoolCase", "expect a visible True", "visible takes true or false"},
+                      LineCase{"ExpectItemTextNoIndex", "expect a item-text x", "usage: expect CONTROL item-text N VALUE"},
+                      LineCase{"ExpectItemTextBadIndex", "expect a item-text -1 x", "item number '-1'"},
+                      LineCase{"ExpectExtraToken", "expect a text b c", "usage: expect CONTROL text VALUE"},
+                      LineCase{"WaitNegative", "wait -5", "'-5' is not a number of milliseconds"},
+                      LineCase{"WaitFraction", "wait 1.5", "'1.5'"}, LineCase{"WaitMissing", "wait", "usage: wait MS"},
+                      LineCase{"PlugUnknownKind", "plug keyboard", "unknown device kind 'keyboard'"},
+                      LineCase{"UnplugNothing", "unplug", "usage: unplug KIND"},
+                      LineCase{"SimUnknownRegion", "expect-sim mouse flash 0 00", "unknown memory region 'flash'"},
+                      LineCase{"SimUnknownKind", "expect-sim headset info 0 00", "unknown device kind 'headset'"},
+                      LineCase{"SimHalfByte", "expect-sim mouse info 0 0", "'0' is not whole hex bytes"},
+                      LineCase{"SimNotHex", "expect-sim mouse info 0 zz", "'zz' is not hex bytes"},
+                      LineCase{"SimBadOffset", "expect-sim mouse info 0x 00", "offset '0x'"},
+                      LineCase{"SimNoBytes", "expect-sim mouse info 0", "usage: expect-sim KIND REGION OFFSET HEX..."},
+                      LineCase{"QuitWithArgument", "quit now", "usage: quit"},
+                      LineCase{"UnclosedQuote", R"(set a text "My profile)", "not closed"},
+                      LineCase{"TextAfterQuote", R"(set a text "My"profile)", "right after the closing quote"},
+                      LineCase{"QuoteInWord", R"(set a te"xt" b)", "quote inside a word"}),
+    [](const ::testing::TestParamInfo<LineCase>& tc) { return std::string(tc.param.name); });
+
+TEST(ScriptParse, SkipsCommentsAndBlankLinesButCountsThem) {
+  std::istringstream in("\xEF\xBB\xBFwait 1\r\n# a comment\n\n   \t\n   # indented comment\r\nexpect a text b\r\nfrob");
+  const std::vector<ScriptStep> steps = ParseScript(in);
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(steps[0].line, 1);
+  EXPECT_TRUE(steps[0].Parsed()) << steps[0].error;  // the byte order mark is not part of "wait"
+  EXPECT_EQ(steps[1].line, 6);
+  EXPECT_EQ(steps[1].source, "expect a text b");
+  EXPECT_TRUE(steps[1].Parsed()) << steps[1].error;
+  EXPECT_EQ(steps[2].line, 7);
+  EXPECT_FALSE(steps[2].Parsed());
+}
+
+// --- running ------------------------------------------------------------------------------------
+
+constexpr const char* kLayout = R"(<VerticalLayout name="root">
+  <Label name="title" text="Hello" height="20"/>
+  <Edit name="name_edit" height="20"/>
+  <Slider name="dpi_slider" min="10" max="100" value="50" height="20"/>
+  <Progress name="battery" value="80" height="20"/>
+  <Option name="advanced_opt" text="Advanced" height="20"/>
+  <VerticalLayout name="advanced_panel" visible="false" height="40">
+    <Button name="deep_btn" text="Deep" height="20"/>
+  </VerticalLayout>
+  <HorizontalLayout name="locked" enabled="false" height="20">
+    <Slider name="locked_slider"/>
+  </HorizontalLayout>
+  <Combo name="mode_combo" height="20">
+    <ListLabelElement text="Slow"/><ListLabelElement text="Fast"/><ListLabelElement text="Turbo"/>
+  </Combo>
+  <Label name="mode_label" height="20"/>
+  <List name="rows" height="100">
+    <ListLabelElement name="row0" text="row 0"/><ListLabelElement text="row 1"/><ListLabelElement text="row 2"/>
+  </List>
+  <Button name="add_btn" height="20"/>
+  <Button name="boom_btn" height="20"/>
+  <TabLayout name="tabs" selectedid="0" height="20"><Control name="tab0"/><Control name="tab1"/></TabLayout>
+  <DeviceKeyButton name="key1" width="20" height="20"/>
+</VerticalLayout>)";
+
+struct Notice {
+  std::string type;
+  std::string sender;
+  ui::WParam wParam = 0;
+  ui::LParam lParam = 0;
+  bool operator==(const Notice&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Notice& n) {
+  return os << n.type << ' ' << n.sender << ' ' << n.wParam << ' ' << n.lParam;
+}
+
+// The host as the main window will be: notifications reach a Notify through the paint manager,
+// and a few handlers stand for the program's reactions to them.
+class FakeHost final : public ScriptHost, public ui::INotifyUI {
+ public:
+  ui::CPaintManagerUI* pm = nullptr;
+  DemoDevices devices;
+  std::vector<std::string> calls;
+  std::vector<Notice> notices;
+
+  CControlUI* FindControl(const std::string& name) override { return pm->FindControl(name.c_str()); }
+  void Notify(CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) override {
+    pm->SendNotify(sender, type.c_str(), wParam, lParam);
+  }
+  void RunFor(unsigned ms) override { calls.push_back("RunFor " + std::to_string(ms)); }
+  bool Plug(const std::string& kind) override {
+    calls.push_back("Plug " + kind);
+    return devices.Plug(kind);
+  }
+  bool Unplug(const std::string& kind) override {
+    calls.push_back("Unplug " + kind);
+    return devices.Unplug(kind);
+  }
+  bool Screenshot(const std::string& path) override {
+    calls.push_back("Screenshot " + path);
+    return pm->RenderToPng(path.c_str());
+  }
+  std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) override {
+    return devices.Region(kind, region);
+  }
+  void Quit() override { calls.push_back("Quit"); }
+  void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
+
+  // The program.
+  void Notify(ui::TNotifyUI& msg) override {
+    const std::string sender = msg.pSender ? msg.pSender->GetName().str() : std::string();
+    notices.push_back({msg.sType.str(), sender, msg.wParam, msg.lParam});
+    if (msg.sType == "click" && sender == "add_btn") {
+      auto* rows = static_cast<ui::CListUI*>(pm->FindControl("rows"));
+      auto* row = new ui::CListLabelElementUI;
+      row->SetText(("row " + std::to_string(rows->GetCount())).c_str());
+      rows->Add(row);
+    } else if (msg.sType == "click" && sender == "boom_btn") {
+      throw std::runtime_error("boom");
+    } else if (msg.sType == "itemselect" && sender == "mode_combo") {
+      pm->FindControl("mode_label")->SetText(msg.pSender->GetText());
+    } else if (msg.sType == "selectchanged" && sender == "advanced_opt") {
+      pm->FindControl("advanced_panel")->SetVisible(msg.wParam != 0);
+    }
+  }
+};
+
+class ScriptRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui::CPaintManagerUI::SetMessageLoop(&loop);
+    RegisterCustomControls();
+    pm = std::make_unique<ui::CPaintManagerUI>();
+    pm->SetClientSize(ui::SIZE{400, 600});
+    ui::CDialogBuilder builder;
+    CControlUI* root = builder.Create(kLayout, nullptr, nullptr, pm.get());
+    ASSERT_NE(root, nullptr) << builder.GetLastError();
+    pm->AttachDialog(root);
+    pm->AddNotifier(&host);
+    pm->UpdateLayout();
+    host.pm = pm.get();
+  }
+  void TearDown() override {
+    pm.reset();
+    ui::CPaintManagerUI::SetMessageLoop(nullptr);
+  }
+
+  ScriptResult Run(const std::string& script) {
+    std::istringstream in(script);
+    errors.str("");
+    return RunScript(in, host, errors, "t.vts");
+  }
+  // Runs one line; its failure, empty when it held.
+  std::string RunLine(const std::string& line) {
+    const ScriptResult result = Run(line);
+    EXPECT_EQ(result.stepsRun, 1);
+    return result.Passed() ? std::string() : result.failures.front().message;
+  }
+
+  ManualClock clock;
+  MessageLoop loop{clock};
+  std::unique_ptr<ui::CPaintManagerUI> pm;
+  FakeHost host;
+  std::ostringstream errors;
+};
+
+struct ExpectCase {
+  const char* name;
+  const char* line;
+  const char* failure;  // "" when the expect holds
+};
+
+class ScriptExpectTest : public ScriptRunTest, public ::testing::WithParamInterface<ExpectCase> {};
+
+TEST_P(ScriptExpectTest, ReadsTheControlAndSaysWhatItFound) { EXPECT_EQ(RunLine(GetParam().line), GetParam().failure); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptProperties, ScriptExpectTest,
+    ::testing::Values(
+        ExpectCase{"TextHolds", "expect title text Hello", ""},
+        ExpectCase{"TextDiffers", R"(expect title text "Hello there")", R"(found "Hello")"},
+        ExpectCase{"TextQuotesWhatItFound", R"(expect name_edit text x)", R"(found "")"},
+        ExpectCase{"ComboTextIsTheSelectedRow", R"(expect mode_combo text "")", ""},
+        ExpectCase{"VisibleHolds", "expect title visible true", ""},
+        ExpectCase{"HiddenItself", "expect advanced_panel visible false", ""},
+        ExpectCase{"HiddenThroughItsParent", "expect deep_btn visible false", ""},
+        ExpectCase{"HiddenTabPage", "expect tab1 visible true", "found false"},
+        ExpectCase{"EnabledHolds", "expect title enabled true", ""},
+        ExpectCase{"DisabledThroughItsParent", "expect locked_slider enabled true", "found false"},
+        ExpectCase{"OptionSelected", "expect advanced_opt selected false", ""},
+        ExpectCase{"ListRowSelected", "expect row0 selected true", "found false"},
+        ExpectCase{"KeyButtonSelected", "expect key1 selected false", ""},
+        ExpectCase{"NoSelectedState", "expect title selected false", "title (LabelUI) has no selected state"},
+        ExpectCase{"SliderValue", "expect dpi_slider value 50", ""},
+        ExpectCase{"ProgressValue", "expect battery value 81", "found 80"},
+        ExpectCase{"NoValue", "expect title value 3", "title (LabelUI) has no value"},
+        ExpectCase{"ComboSelectIndexNone", "expect mode_combo select-index -1", ""},
+        ExpectCase{"TabSelectIndex", "expect tabs select-index 1", "found 0"},
+        ExpectCase{"ListCount", "expect rows count 3", ""},
+        ExpectCase{"ComboCount", "expect mode_combo count 2", "found 3"},
+        ExpectCase{"ChildCount", "expect advanced_panel count 1", ""},
+        ExpectCase{"NoChildren", "expect title count 0", "title (LabelUI) has no children"},
+        ExpectCase{"ItemText", R"(expect mode_combo item-text 1 Fast)", ""},
+        ExpectCase{"ItemTextDiffers", R"(expect rows item-text 2 "row 1")", R"(found "row 2")"},
+        ExpectCase{"ItemTextPastTheEnd", R"(expect rows item-text 3 x)", "rows (ListUI) has 3 items, no item 3"},
+        ExpectCase{"MissingControl", "expect nowhere visible true", "no control named nowhere"}),
+    [](const ::testing::TestParamInfo<ExpectCase>& tc) { return std::string(tc.param.name); });
+
+struct RoundTripCase {
+  const char* name;
+  const char* set;
+  const char* expect;
+  std::vector<Notice> notices;  // what the program heard
+};
+
+class ScriptSetTest : public ScriptRunTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(ScriptSetTest, SetsAsTheUserWouldAndExpectReadsItBack) {
+  const ScriptResult result = Run(std::string(GetParam().set) + "\n" + GetParam().expect + "\n");
+  EXPECT_TRUE(result.Passed()) << errors.str();
+  EXPECT_EQ(host.notices, GetParam().notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptProperties, ScriptSetTest,
+    ::testing::Values(
+        // The toolkit's text and value setters notify nothing; a script sends what the page waits for.
+        RoundTripCase{"EditText", R"(set name_edit text "My profile")", R"(expect name_edit text "My profile")", {}},
+        RoundTripCase{"SliderValue", "set dpi_slider value 10", "expect dpi_slider value 10", {}},
+        RoundTripCase{"OptionSelected", "set advanced_opt selected true", "expect advanced_panel visible true",
+                      {{"selectchanged", "advanced_opt", 1, 0}}},
+        RoundTripCase{"ComboItem", "set mode_combo select-index 2", "expect mode_label text Turbo",
+                      {{"itemselect", "mode_combo", 2, -1}}},
+        RoundTripCase{"ListRow", "set rows select-index 1", "expect rows select-index 1", {{"itemselect", "rows", 1, -1}}},
+        RoundTripCase{"ListRowItself", "set row0 selected true", "expect rows select-index 0", {{"itemselect", "rows", 0, -1}}},
+        RoundTripCase{"Tab", "set tabs select-index 1", "expect tab1 visible true", {{"tabselect", "tabs", 1, 0}}},
+        RoundTripCase{"KeyButton", "set key1 selected true", "expect key1 selected true", {}}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScriptRunTest, SetRefusesWhatAUserCouldNotDo) {
+  EXPECT_EQ(RunLine("set locked_slider value 20"), "locked_slider is disabled");
+  EXPECT_EQ(RunLine("set dpi_slider value 101"), "value 101 is outside 10..100");
+  EXPECT_EQ(RunLine("set dpi_slider value 9"), "value 9 is outside 10..100");
+  EXPECT_EQ(RunLine("set mode_combo select-index 3"), "no selectable item 3 (3 items)");
+  EXPECT_EQ(RunLine("set title selected true"), "title (LabelUI) has no selected state");
+  EXPECT_EQ(RunLine("set title select-index 0"), "title (LabelUI) has no items to select");
+  EXPECT_EQ(RunLine("set nowhere text x"), "no control named nowhere");
+  EXPECT_EQ(static_cast<ui::CSliderUI*>(pm->FindControl("dpi_slider"))->GetValue(), 50);
+  EXPECT_TRUE(host.notices.empty());
+}
+
+TEST_F(ScriptRunTest, NotifyReachesTheProgramWithItsParameters) {
+  const ScriptResult result = Run("notify click add_btn\nnotify click add_btn\nexpect rows count 5\n"
+                                  "expect rows item-text 4 \"row 4\"\nnotify itemclick rows 7 -3\n");
+  EXPECT_TRUE(result.Passed()) << errors.str();
+  EXPECT_EQ(host.notices, (std::vector<Notice>{{"click", "add_btn", 0, 0}, {"click", "add_btn", 0, 0}, {"itemclick", "rows", 7, -3}}));
+}
+
+TEST_F(ScriptRunTest, FailedLinesAreReportedWithTheirNumbersAndTheScriptCarriesOn) {
+  const ScriptResult result = Run(
+      "# a script with faults\n"
+      "expect title text Hello\n"
+      "expect title text Goodbye\n"
+      "frob title\n"
+      "notify click nowhere\n"
+      "notify click boom_btn\n"
+      "\n"
+      "set name_edit text \"still run\"\n");
+  EXPECT_EQ(result.ExitCode(), 1);
+  EXPECT_EQ(result.stepsRun, 6);
+  EXPECT_FALSE(result.quit);
+  ASSERT_EQ(result.failures.size(), 4u);
+  EXPECT_EQ(errors.str(),
+            "t.vts:3: expect title text Goodbye: found \"Hello\"\n"
+            "t.vts:4: frob title: unknown command 'frob'\n"
+            "t.vts:5: notify click nowhere: no control named nowhere\n"
+            "t.vts:6: notify click boom_btn: the program threw: boom\n");
+  EXPECT_EQ(pm->FindControl("name_edit")->GetText(), "still run");
+}
+
+TEST_F(ScriptRunTest, AScriptWhoseLinesAllHoldPassesSilently) {
+  const ScriptResult result = Run("expect title text Hello\nset dpi_slider value 70\nexpect dpi_slider value 70\n");
+  EXPECT_EQ(result.ExitCode(), 0);
+  EXPECT_EQ(result.stepsRun, 3);
+  EXPECT_EQ(errors.str(), "");
+}
+
+TEST_F(ScriptRunTest, QuitEndsTheScriptAndKeepsEarlierFailures) {
+  const ScriptResult result = Run("expect title text Goodbye\nquit\nexpect title text Goodbye\nfrob\n");
+  EXPECT_TRUE(result.quit);
+  EXPECT_EQ(result.stepsRun, 2);
+  EXPECT_EQ(result.ExitCode(), 1);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].line, 1);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"Quit"});
+  EXPECT_EQ(Run("quit\n").ExitCode(), 0);
+}
+
+struct HostCallCase {
+  const char* name;
+  const char* script;
+  std::vector<std::string> calls;
+  const char* failure;  // "" when every line held
+};
+
+class ScriptHostCallTest : public ScriptRunTest, public ::testing::WithParamInterface<HostCallCase> {};
+
+TEST_P(ScriptHostCallTest, CommandsReachTheHost) {
+  const ScriptResult result = Run(GetParam().script);
+  EXPECT_EQ(host.calls, GetParam().calls);
+  EXPECT_EQ(result.Passed() ? std::string() : result.failures.back().message, GetParam().failure) << errors.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScriptCommands, ScriptHostCallTest,
+    ::testing::Values(
+        HostCallCase{"Wait", "wait 250\nwait 0", {"RunFor 250", "RunFor 0"}, ""},
+        HostCallCase{"UnplugAndPlug", "unplug mouse\nplug mouse\nunplug pad", {"Unplug mouse", "Plug mouse", "Unplug pad"}, ""},
+        HostCallCase{"PlugPlugged", "plug pad", {"Plug pad"}, "could not plug the pad (is it plugged already?)"},
+        HostCallCase{"UnplugUnplugged", "unplug mouse\nunplug mouse", {"Unplug mouse", "Unplug mouse"},
+                     "could not unplug the mouse (is it plugged?)"},
+        HostCallCase{"ScreenshotUnwritable", "screenshot /nonexistent-folder/shot.png",
+                     {"Screenshot /nonexistent-folder/shot.png"}, "could not write /nonexistent-folder/shot.png"},
+        HostCallCase{"ChooseFile", "choose-file /tmp/a.json\nchoose-file \"\"", {"QueueFileChoice /tmp/a.json", "QueueFileChoice "}, ""},
+        // A malformed line reaches nothing.
+        HostCallCase{"MalformedWait", "wait soon", {}, "'soon' is not a number of milliseconds"}),
+    [](const ::testing::TestParamInfo<HostCallCase>& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScriptRunTest, ScreenshotWritesAPicture) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("vantor_script_" + std::to_string(::getpid()) + ".png");
+  EXPECT_EQ(RunLine("screenshot \"" + path.string() + "\""), "");
+  std::ifstream file(path, std::ios::binary);
+  char signature[8] = {};
+  file.read(signature, sizeof signature);
+  EXPECT_EQ(std::string(signature, sizeof signature), std::string("\x89PNG\r\n\x1a\n", 8));
+  std::filesystem::remove(path);
+}
+
+TEST_F(ScriptRunTest, ExpectSimComparesTheDevicesMemory) {
+  // The mouse's information block: 12 key-table entries and 16 macro units at bytes 5 and 6; the
+  // pad's product id 0x1004 little-endian at its end.
+  EXPECT_EQ(RunLine("expect-sim mouse info 5 0c10"), "");
+  EXPECT_EQ(RunLine("expect-sim mouse info 5 0c 11"), "found 0c 10");
+  EXPECT_EQ(RunLine("expect-sim pad info 0x20 04 10"), "");
+  EXPECT_EQ(RunLine("expect-sim pad recoil 0 00"), "pad has no recoil memory");
+  EXPECT_EQ(RunLine("expect-sim mouse info 33 10 10"), "mouse info memory is 34 bytes; 2 at 33 reach past it");
+  EXPECT_EQ(RunLine("expect-sim mouse info 0xffffffffffffffff 00"), "mouse info memory is 34 bytes; 1 at 18446744073709551615 reach past it");
+
+  ASSERT_TRUE(host.devices.Mouse()->SetActiveProfile(3));
+  EXPECT_EQ(RunLine("expect-sim mouse settings 0 03"), "");
+  // The device keeps its memory while it is out, and after it is back.
+  EXPECT_TRUE(Run("unplug mouse\nexpect-sim mouse settings 0 03\nplug mouse\nexpect-sim mouse settings 0 03").Passed())
+      << errors.str();
+}
+
+}  // namespace
+}  // namespace vantor

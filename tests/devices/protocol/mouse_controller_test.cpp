@@ -1,0 +1,220 @@
+#include "devices/protocol/mouse_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "profiles/model/json_file.h"
+#include "sim/sim_backend.h"
+#include "sim/sim_mouse.h"
+#include "transport/device_identity.h"
+
+namespace vantor {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The simulated mouse on an opened channel, a controller, and a user data folder.
+class MouseControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    sim->Plug(mouse, "mouse0");
+    ASSERT_TRUE(channel.Open(MakeInterfacePath("sim:/mouse0", MAKER_VENDOR_ID, 0x2210, 1, 4)));
+    char pattern[] = "/tmp/vantor-mouse-XXXXXX";
+    folder = std::string(mkdtemp(pattern)) + "/";
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  // The command byte of every request since the log was cleared.
+  std::vector<int> Commands() const {
+    std::vector<int> codes;
+    for (const Report& r : mouse->RequestLog()) codes.push_back(r[3]);
+    return codes;
+  }
+
+  void WriteMacro(const std::string& guid, int events) {
+    Json::Value document(Json::objectValue);
+    for (int i = 0; i < events; ++i) {
+      Json::Value event(Json::objectValue);
+      event["Action"] = i % 2 ? "up" : "down";
+      event["Button"] = 4;
+      event["Type"] = 10;
+      event["Delay"] = std::to_string(10 * i);
+      document["Events"].append(event);
+    }
+    ASSERT_TRUE(JsonFile::Write(folder + guid + ".mac", document));
+  }
+  void WriteLibrary(const std::vector<std::string>& guids) {
+    Json::Value library(Json::objectValue);
+    library["MacroInfo"] = Json::Value(Json::arrayValue);
+    for (const std::string& guid : guids) {
+      Json::Value entry(Json::objectValue);
+      entry["MacroName"] = "macro " + guid;
+      entry["Guid"] = guid;
+      library["MacroInfo"].append(entry);
+    }
+    ASSERT_TRUE(JsonFile::Write(folder + "macro.config", library));
+  }
+
+  std::shared_ptr<SimHidBackend> sim = std::make_shared<SimHidBackend>();
+  std::shared_ptr<SimMouse> mouse = std::make_shared<SimMouse>();
+  ReportChannel channel{sim};
+  MouseController controller{channel};
+  std::string folder;
+};
+
+TEST_F(MouseControllerTest, ReadyReadsTheKeyTableAndMapsThePageKeys) {
+  mouse->ClearRequestLog();
+  ASSERT_TRUE(controller.ReadDeviceTables());
+  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x03, 0x07, 0x02}));
+  EXPECT_EQ(channel.BulkLength(), 3 * SimMouse::kFactoryKeyEntries);
+  EXPECT_EQ(controller.KeyTableImage(), mouse->KeyTable());
+  const auto& table = mouse->KeyTable();
+  for (size_t key = 0; key < kMousePageKeyCount; ++key) {
+    const uint8_t entry = controller.KeyMap()[key];
+    ASSERT_NE(entry, kUnmappedKey) << key;
+    EXPECT_EQ((KeyFunctionCode{table[3u * entry], table[3u * entry + 1], table[3u * entry + 2]}),
+              MousePageKeyFactoryCodes()[key]);
+  }
+}
+
+TEST_F(MouseControllerTest, ReadyStopsAtAnEntryCountTheChannelRefuses) {
+  auto info = mouse->InfoBlock();
+  info[5] = 171;  // 513 bytes: more than a bulk transfer carries
+  mouse->SetInfoBlock(info);
+  mouse->ClearRequestLog();
+  EXPECT_FALSE(controller.ReadDeviceTables());
+  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x03}));
+  EXPECT_EQ(channel.BulkLength(), 512);
+}
+
+TEST_F(MouseControllerTest, AFullApplySendsSettingsMacrosAndKeysInOrder) {
+  ASSERT_TRUE(controller.ReadDeviceTables());
+  WriteMacro("m1", 3);
+  WriteMacro("m2", 2);
+  WriteLibrary({"m1", "m2"});
+  std::vector<KeyAssignment> keys(kMousePageKeyCount);
+  for (size_t i = 0; i < keys.size(); ++i) keys[i].current = MousePageKeyFactoryCodes()[i];
+  keys[1].current = {0x30, 0xE9, 0x00};  // right button: volume up
+  LightSetting light;
+  light.selectItem = 4;
+  std::vector<DpiStage> stages(5);
+  stages[1].dpiX = 8;
+
+  mouse->ClearRequestLog();
+  EXPECT_EQ(controller.WriteSettings(light, stages, 1, 3, 0, 0), 1);
+  EXPECT_EQ(controller.WriteMacros(folder), 0);
+  EXPECT_EQ(controller.WriteKeyTable(0, keys), 1);
+  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x06, 0x06, 0x02,  // settings: 95 bytes
+                                          0x03, 0x01, 0x15, 0x02,  // macros: 16 + 12 + 20 bytes
+                                          0x03, 0x01, 0x09, 0x02}));  // key table: 36 bytes
+  const auto block = mouse->ProfileBlock(0);
+  const auto expected = EncodeMouseSettings(light, stages, 1, 3, 0, false);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin()));
+  const auto image = BuildEventImage(*ReadMacroLibraryEvents(folder));
+  EXPECT_TRUE(std::equal(image.begin(), image.end(), mouse->MacroMemory().begin()));
+  const uint8_t entry = controller.KeyMap()[1];
+  EXPECT_EQ(mouse->KeyTable()[3u * entry], 0x30);
+  EXPECT_EQ(mouse->KeyTable()[3u * entry + 1], 0xE9);
+}
+
+TEST_F(MouseControllerTest, MacrosThatDoNotFitAreNotSentAndTheExcessIsReported) {
+  ASSERT_TRUE(controller.ReadDeviceTables());
+  auto info = mouse->InfoBlock();
+  info[6] = 1;  // 128 bytes of macro memory
+  mouse->SetInfoBlock(info);
+  WriteMacro("big", 40);  // 16 + 6 + 160 = 182 bytes
+  WriteLibrary({"big"});
+  mouse->ClearRequestLog();
+  EXPECT_EQ(controller.WriteMacros(folder), (182 - 128) / 4 + 1);
+  EXPECT_EQ(Commands(), (std::vector<int>{0x03}));
+}
+
+TEST_F(MouseControllerTest, NoLibraryOrAnEmptyOneSendsNoMacros) {
+  mouse->ClearRequestLog();
+  EXPECT_EQ(controller.WriteMacros(folder), 0);  // no macro.config
+  WriteLibrary({});
+  EXPECT_EQ(controller.WriteMacros(folder), 0);
+  EXPECT_EQ(Commands(), (std::vector<int>{0x03, 0x03}));
+}
+
+TEST_F(MouseControllerTest, AMacroNamedOutsideTheFolderCountsAsEmpty) {
+  ASSERT_TRUE(controller.ReadDeviceTables());
+  fs::create_directories(folder + "sub");
+  WriteMacro("sub/evil", 5);
+  WriteLibrary({"../x", "sub/evil"});
+  auto events = ReadMacroLibraryEvents(folder);
+  ASSERT_TRUE(events);
+  ASSERT_EQ(events->size(), 2u);
+  EXPECT_TRUE((*events)[0].empty());
+  EXPECT_TRUE((*events)[1].empty());
+}
+
+TEST_F(MouseControllerTest, RecoilPatternsGoToTheRecoilMemory) {
+  Json::Value pattern(Json::objectValue);
+  Json::Value event(Json::objectValue);
+  event["Action"] = "down";
+  event["Type"] = 5;
+  event["Button"] = 3;
+  event["Delay"] = "16";
+  pattern["Events"].append(event);
+  ASSERT_TRUE(JsonFile::Write(folder + "ShootData_2.Shoot", pattern));
+  EXPECT_EQ(controller.WriteRecoilData(folder), 0);
+  const auto image = mouse->RecoilMemory();
+  EXPECT_EQ(image[4], 4);  // always four entries
+  EXPECT_EQ(image[2] | image[3] << 8, 16 + 6 * 4 + 4);
+}
+
+TEST_F(MouseControllerTest, ReReadTakesTheActiveProfilesBlock) {
+  std::vector<uint8_t> block(SimMouse::kProfileBlockSize, 0);
+  block[1] = 7;
+  block[3] = 1;  // speed level 3
+  block[23] = 4;
+  ASSERT_TRUE(mouse->SetProfileBlock(2, block));
+  ASSERT_TRUE(mouse->SetActiveProfile(2));
+  mouse->ClearRequestLog();
+  auto back = controller.ReadActiveSettings(LightSetting{});
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->light.selectItem, 7);
+  EXPECT_EQ(back->light.speed, 3);
+  EXPECT_EQ(back->activeStage, 4);
+  const auto log = mouse->RequestLog();
+  ASSERT_EQ(log.size(), 3u);  // one byte, then 100 bytes in two steps
+  EXPECT_EQ(log[1][5] | log[1][6] << 8, 256);
+}
+
+TEST_F(MouseControllerTest, StatusAndAClosedChannel) {
+  mouse->SetStatusRecord({55, 1, 0, 0, 9, 3});
+  auto status = controller.PollStatus();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->batteryPercent, 55);
+  EXPECT_EQ(status->byte4, 9);
+  EXPECT_EQ(status->wireless, 0);
+
+  channel.Close();
+  mouse->ClearRequestLog();
+  EXPECT_FALSE(controller.PollStatus());
+  EXPECT_EQ(controller.WriteSettings(LightSetting{}, {}, 0, 0, 0, 0), 1);  // saved, nothing sent
+  EXPECT_EQ(controller.WriteKeyTable(0, {}), 0);
+  EXPECT_FALSE(controller.ReadDeviceTables());
+  EXPECT_TRUE(mouse->RequestLog().empty());
+}
+
+TEST_F(MouseControllerTest, AnOfflineMouseBehindAReceiverGetsNothing) {
+  channel.SetReceiverMode(true);
+  mouse->SetOnline(false);
+  mouse->ClearRequestLog();
+  EXPECT_FALSE(controller.ReadDeviceTables());
+  EXPECT_EQ(controller.WriteSettings(LightSetting{}, {}, 0, 0, 0, 0), 0);
+  EXPECT_EQ(controller.WriteMacros(folder), -1);
+  EXPECT_EQ(controller.WriteRecoilData(folder), 0);
+  for (int code : Commands()) EXPECT_EQ(code, 0xAA);  // only online checks went out
+
+  mouse->SetOnline(true);
+  mouse->ClearRequestLog();
+  EXPECT_EQ(controller.WriteSettings(LightSetting{}, {}, 0, 0, 0, 0), 1);
+  EXPECT_EQ(Commands(), (std::vector<int>{0xAA, 0x01, 0xAA, 0x06, 0x06, 0xAA, 0x02}));
+}
+
+}  // namespace
+}  // namespace vantor

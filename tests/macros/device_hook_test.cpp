@@ -1,0 +1,304 @@
+#include "macros/device_hook.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <thread>
+
+namespace vantor {
+namespace {
+
+using namespace input;
+
+// What the target window saw of one message, copied during the call (the records live only
+// that long).
+struct Received {
+  uint32_t message;
+  WParam wParam;
+  std::optional<KeyboardHookRecord> key;
+  std::optional<MouseHookRecord> mouse;
+  uint32_t mouseDataAt20 = 0;
+  std::thread::id thread;
+};
+
+InputEvent Key(uint8_t scan, uint16_t vk, bool pressed, bool extended = false, int64_t time = 0) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Key;
+  event.timeMs = time;
+  event.key = KeyInput{scan, extended, vk, pressed};
+  return event;
+}
+
+InputEvent Mouse(uint32_t message, int32_t x = 0, int32_t y = 0, uint32_t data = 0) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Mouse;
+  event.mouse = MouseInput{message, x, y, data};
+  return event;
+}
+
+const InputEvent kKeyA = Key(0x1E, 0x41, true);
+const InputEvent kLeftDown = Mouse(WM_LBUTTONDOWN);
+
+class DeviceHookTest : public ::testing::Test {
+ protected:
+  DeviceHookTest() {
+    target = loop.AddTarget([this](uint32_t message, WParam wParam, LParam lParam, bool&) -> LResult {
+      Received r{message, wParam, std::nullopt, std::nullopt, 0, std::this_thread::get_id()};
+      if (message == KeyboardHookMessage(hook.Mode())) {
+        r.key = *reinterpret_cast<const KeyboardHookRecord*>(lParam);
+      } else if (message == MouseHookMessage(hook.Mode())) {
+        r.mouse = *reinterpret_cast<const MouseHookRecord*>(lParam);
+        std::memcpy(&r.mouseDataAt20, reinterpret_cast<const char*>(lParam) + 20, 4);
+      }
+      received.push_back(r);
+      if (onReceive) onReceive();
+      return 0;
+    });
+  }
+
+  // Hands events to the hook as the capture thread would, then lets the loop deliver them.
+  void Deliver(std::initializer_list<InputEvent> events) {
+    for (const InputEvent& event : events) capture->Push(event);
+    loop.RunPending();
+  }
+
+  MessageLoop loop;
+  std::shared_ptr<InjectedInputCapture> capture = std::make_shared<InjectedInputCapture>();
+  CDeviceHook hook{loop, capture};
+  WindowHandle target = kNoWindow;
+  std::vector<Received> received;
+  std::function<void()> onReceive;
+};
+
+TEST(HookMessages, AreRegisteredInTheirOrderAndTheRepeatedNameSharesItsNumber) {
+  const auto& numbers = HookMessageNumbers();
+  for (size_t i = 0; i < kHookMessageCount; ++i) {
+    SCOPED_TRACE(kHookMessageNames[i]);
+    EXPECT_EQ(numbers[i], RegisterWindowMessage(kHookMessageNames[i]));
+    EXPECT_GE(numbers[i], kFirstRegisteredMessage);
+    if (i > 0 && i != 18) {
+      EXPECT_GT(numbers[i], numbers[i - 1]);
+    }
+  }
+  EXPECT_EQ(numbers[18], numbers[14]);
+  EXPECT_GT(numbers[19], numbers[17]);
+}
+
+struct ModeCase {
+  uint32_t mode;
+  const char* keyboardMessage;  // nullptr: keys are withheld but nothing is sent
+  const char* mouseMessage;
+};
+
+class DeviceHookModes : public DeviceHookTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(DeviceHookModes, SendEachEventAsTheModesMessageAndWithholdKeysInEveryMode) {
+  const ModeCase& c = GetParam();
+  ASSERT_TRUE(hook.Install(c.mode, target));
+  EXPECT_TRUE(capture->Running());
+  EXPECT_TRUE(capture->Request().keyboard);
+  EXPECT_TRUE(capture->Request().mouse);
+
+  Deliver({kKeyA, kLeftDown});
+  std::vector<uint32_t> expected;
+  if (c.keyboardMessage) expected.push_back(RegisterWindowMessage(c.keyboardMessage));
+  if (c.mouseMessage) expected.push_back(RegisterWindowMessage(c.mouseMessage));
+  std::vector<uint32_t> messages;
+  for (const Received& r : received) messages.push_back(r.message);
+  EXPECT_EQ(messages, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, DeviceHookModes,
+    ::testing::Values(ModeCase{1, "WM_HOOK_KEY_SINGLEKEY_MSG", nullptr},
+                      ModeCase{2, "WM_HOOK_KEY_HITKEY_MSG", nullptr},
+                      ModeCase{4, "WM_HOOK_KEY_KBMACRO_MSG", "WM_HOOK_KEY_MSMACRO_MSG"},
+                      ModeCase{8, "WM_HOOK_KEY_KBMACROPREVIOUS_MSG", "WM_HOOK_KEY_MSMACROPREVIOUS_MSG"},
+                      ModeCase{16, "WM_HOOK_KEY_KBMACROLATER_MSG", "WM_HOOK_KEY_MSMACROLATER_MSG"},
+                      ModeCase{32, "WM_HOOK_KEY_KBMACROSINGLE_MSG", "WM_HOOK_KEY_MSMACROSINGLE_MSG"},
+                      ModeCase{256, "WM_HOOK_MOU_SINGLEKEY_MSG", nullptr},
+                      ModeCase{512, "WM_HOOK_MOU_HITKEY_MSG", nullptr},
+                      ModeCase{1024, "WM_HOOK_MOU_KBMACRO_MSG", nullptr},
+                      ModeCase{64, nullptr, nullptr}, ModeCase{0, nullptr, nullptr}),
+    [](const ::testing::TestParamInfo<ModeCase>& tc) { return "Mode" + std::to_string(tc.param.mode); });
+
+TEST_F(DeviceHookTest, KeyRecordsCarryTheKeyboardMessageAndTheHooksFlags) {
+  ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+  Deliver({Key(0x1E, 0x41, true, false, 0x1'0000'0007),  // the time wraps as a tick count does
+           Key(0x1E, 0x41, false),
+           Key(0x1D, 0xA3, true, true),  // right Ctrl
+           Key(0x1D, 0xA3, false, true),
+           Key(0x38, 0xA4, true),  // left Alt ...
+           Key(0x0F, 0x09, true),  // ... + Tab
+           Key(0x0F, 0x09, false),
+           Key(0x38, 0xA4, false),
+           Key(0x1D, 0xA2, true),  // Ctrl + Alt + X is no system key
+           Key(0x38, 0xA5, true, true),
+           Key(0x2D, 0x58, true),
+           Key(0x1D, 0xA2, false),
+           Key(0x38, 0xA5, false, true),
+           Key(0x44, 0x79, true)});  // F10 alone is one
+  struct Expected {
+    WParam wParam;
+    uint32_t vk, scan, flags, time;
+  };
+  const std::vector<Expected> expected = {
+      {WM_KEYDOWN, 0x41, 0x1E, 0x00, 7},         {WM_KEYUP, 0x41, 0x1E, LLKHF_UP, 0},
+      {WM_KEYDOWN, 0xA3, 0x1D, 0x01, 0},         {WM_KEYUP, 0xA3, 0x1D, 0x81, 0},
+      {WM_SYSKEYDOWN, 0xA4, 0x38, 0x20, 0},      {WM_SYSKEYDOWN, 0x09, 0x0F, 0x20, 0},
+      {WM_SYSKEYUP, 0x09, 0x0F, 0xA0, 0},        {WM_KEYUP, 0xA4, 0x38, 0x80, 0},
+      {WM_KEYDOWN, 0xA2, 0x1D, 0x00, 0},         {WM_KEYDOWN, 0xA5, 0x38, 0x21, 0},
+      {WM_KEYDOWN, 0x58, 0x2D, 0x20, 0},         {WM_SYSKEYUP, 0xA2, 0x1D, 0xA0, 0},
+      {WM_KEYUP, 0xA5, 0x38, 0x81, 0},           {WM_SYSKEYDOWN, 0x79, 0x44, 0x00, 0},
+  };
+  ASSERT_EQ(received.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i));
+    ASSERT_TRUE(received[i].key.has_value());
+    EXPECT_EQ(received[i].message, RegisterWindowMessage("WM_HOOK_KEY_SINGLEKEY_MSG"));
+    EXPECT_EQ(received[i].wParam, expected[i].wParam);
+    EXPECT_EQ(received[i].key->vkCode, expected[i].vk);
+    EXPECT_EQ(received[i].key->scanCode, expected[i].scan);
+    EXPECT_EQ(received[i].key->flags, expected[i].flags);
+    EXPECT_EQ(received[i].key->time, expected[i].time);
+  }
+}
+
+TEST_F(DeviceHookTest, MouseRecordsCarryThePositionAndTheExtraButtonAtOffset20) {
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroAppend, target));
+  Deliver({Mouse(WM_XBUTTONDOWN, -5, 1200, 2u << 16), Mouse(WM_RBUTTONUP, 300, 40)});
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].wParam, WM_XBUTTONDOWN);
+  ASSERT_TRUE(received[0].mouse.has_value());
+  EXPECT_EQ(received[0].mouse->x, -5);
+  EXPECT_EQ(received[0].mouse->y, 1200);
+  EXPECT_EQ(HighWord(received[0].mouseDataAt20), XBUTTON2);
+  EXPECT_EQ(received[1].wParam, WM_RBUTTONUP);
+  EXPECT_EQ(received[1].mouse->x, 300);
+  EXPECT_EQ(received[1].mouseDataAt20, 0u);
+}
+
+TEST_F(DeviceHookTest, InstallReplacesTheHooksAndUninstallKeepsTargetAndMode) {
+  const WindowHandle other = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroAppend, other));
+  ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+  EXPECT_EQ(capture->StartCount(), 2);
+  EXPECT_EQ(hook.Mode(), hook_mode::kSingleKey);
+  EXPECT_EQ(hook.Target(), target);
+  EXPECT_TRUE(hook.KeyboardHookInstalled());
+  EXPECT_TRUE(hook.MouseHookInstalled());
+
+  EXPECT_TRUE(hook.Uninstall());
+  EXPECT_FALSE(capture->Running()) << "keys stay withheld after Uninstall";
+  EXPECT_FALSE(hook.KeyboardHookInstalled());
+  EXPECT_FALSE(hook.MouseHookInstalled());
+  EXPECT_EQ(hook.Mode(), hook_mode::kSingleKey);
+  EXPECT_EQ(hook.Target(), target);
+  EXPECT_FALSE(hook.Uninstall()) << "no keyboard hook was left to remove";
+  Deliver({kKeyA});
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(DeviceHookTest, MouseOnlyHookWithholdsNoKeysAndSurvivesACaptureFailure) {
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroAppend, target, false, true));
+  EXPECT_FALSE(capture->Request().keyboard);
+  EXPECT_FALSE(hook.KeyboardHookInstalled());
+  Deliver({kKeyA, kLeftDown});
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].wParam, WM_LBUTTONDOWN);
+  EXPECT_FALSE(hook.Uninstall());
+
+  capture->FailStarts("no mouse found under /dev/input");
+  EXPECT_TRUE(hook.Install(hook_mode::kMacroAppend, target, false, true));
+  EXPECT_TRUE(hook.MouseHookInstalled());
+  EXPECT_TRUE(hook.FailureReason().empty());
+}
+
+TEST_F(DeviceHookTest, AFailedInstallLeavesNothingInstalledAndKeepsTargetModeAndTheReason) {
+  ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+  const std::string why =
+      "no permission to read /dev/input/event3: add the user to the input group or install the udev rule";
+  capture->FailStarts(why);
+  const WindowHandle other = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
+  EXPECT_FALSE(hook.Install(hook_mode::kMacroInsertAfter, other));
+  EXPECT_EQ(hook.FailureReason(), why);
+  EXPECT_FALSE(hook.KeyboardHookInstalled());
+  EXPECT_FALSE(hook.MouseHookInstalled());
+  EXPECT_FALSE(capture->Running());
+  EXPECT_EQ(hook.Mode(), hook_mode::kSingleKey);
+  EXPECT_EQ(hook.Target(), target);
+
+  capture->FailStarts("");
+  EXPECT_TRUE(hook.Install(hook_mode::kMacroInsertAfter, other));
+  EXPECT_TRUE(hook.FailureReason().empty());
+}
+
+TEST_F(DeviceHookTest, HookControlInstallsModeOneForTheMainWindowAndRemovesOnZero) {
+  struct Step {
+    WParam wParam;
+    bool installedAfter;
+  };
+  for (const Step& step : {Step{1, true}, Step{7, true}, Step{0, false}, Step{7, false}, Step{1, true}}) {
+    SCOPED_TRACE("wParam " + std::to_string(step.wParam));
+    EXPECT_TRUE(hook.OnHookControl(step.wParam, target));
+    EXPECT_EQ(hook.KeyboardHookInstalled(), step.installedAfter);
+    EXPECT_EQ(hook.MouseHookInstalled(), step.installedAfter);
+    EXPECT_EQ(capture->Running(), step.installedAfter);
+  }
+  EXPECT_EQ(hook.Mode(), hook_mode::kSingleKey);
+  EXPECT_EQ(hook.Target(), target);
+  EXPECT_EQ(capture->StartCount(), 2);
+
+  capture->FailStarts("no keyboard found under /dev/input");
+  EXPECT_FALSE(hook.OnHookControl(1, target));
+}
+
+TEST_F(DeviceHookTest, EventsReadUnderEarlierHooksAreNeverSent) {
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroAppend, target));
+  capture->Push(kKeyA);  // queued, not yet handled by the loop
+  ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+  capture->Push(Key(0x30, 0x42, true));
+  hook.Uninstall();
+  loop.RunPending();
+  EXPECT_TRUE(received.empty());
+
+  // A handler that removes the hooks: what was read after the event it handles goes nowhere.
+  ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+  onReceive = [this] { hook.Uninstall(); };
+  Deliver({kKeyA, Key(0x30, 0x42, true)});
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].key->vkCode, 0x41u);
+}
+
+TEST_F(DeviceHookTest, EventsFromTheCaptureThreadAreSentOnTheLoopThreadInOrder) {
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroAppend, target));
+  std::thread worker([this] {
+    capture->Push(kKeyA);
+    capture->Push(kLeftDown);
+    capture->Push(Key(0x1E, 0x41, false));
+  });
+  const bool arrived = loop.RunUntil([this] { return received.size() >= 3; }, 5000);
+  worker.join();
+  ASSERT_TRUE(arrived);
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0].wParam, WM_KEYDOWN);
+  EXPECT_EQ(received[1].wParam, WM_LBUTTONDOWN);
+  EXPECT_EQ(received[2].wParam, WM_KEYUP);
+  for (const Received& r : received) EXPECT_EQ(r.thread, std::this_thread::get_id());
+}
+
+TEST(DeviceHook, DestroyingItRemovesTheHooks) {
+  MessageLoop loop;
+  auto capture = std::make_shared<InjectedInputCapture>();
+  const WindowHandle target = loop.AddTarget([](uint32_t, WParam, LParam, bool&) -> LResult { return 0; });
+  {
+    CDeviceHook hook(loop, capture);
+    ASSERT_TRUE(hook.Install(hook_mode::kSingleKey, target));
+    ASSERT_TRUE(capture->Running());
+  }
+  EXPECT_FALSE(capture->Running());
+}
+
+}  // namespace
+}  // namespace vantor
