@@ -11,6 +11,33 @@ constexpr size_t kInfoMacroUnits = 6;
 constexpr int kRecoilPatternCount = 4;
 constexpr uint8_t kStatusRecordSize = 6;
 
+// A write sequence from its begin to its end. Whatever path leaves the sequence, a begun one is
+// ended while the channel is still opened, so the mouse is never left waiting in the middle of
+// a transfer; the end that closes a stopped sequence goes out without an online check.
+class Sequence {
+ public:
+  explicit Sequence(ReportChannel& channel) : channel_(channel) {}
+  ~Sequence() {
+    if (begun_ && channel_.IsOpened()) channel_.CmdEnd();
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+
+  // The mouse may have taken the begin even when its answer went astray: it counts as begun.
+  void Begin() {
+    channel_.CmdBegin();
+    begun_ = true;
+  }
+  void End() {
+    begun_ = false;
+    channel_.CmdEnd();
+  }
+
+ private:
+  ReportChannel& channel_;
+  bool begun_ = false;
+};
+
 }  // namespace
 
 bool MouseController::Online() {
@@ -26,14 +53,17 @@ int MouseController::ReadInfo() {
 
 bool MouseController::ReadDeviceTables() {
   if (!Ready()) return false;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online() || ReadInfo() != kResultOk) return false;
   const size_t entries = info_.bytes[kInfoKeyEntries];
   if (!channel_.SetBulkLength(static_cast<uint16_t>(3 * entries))) return false;
   std::vector<uint8_t> table(channel_.BulkLength());
   if (!Online() || channel_.CmdReadKeyTable(table.data()) != kResultOk) return false;
+  // A mouse that left before the end changes nothing: the table and its map stay as they were.
+  if (!Online()) return false;
+  sequence.End();
   keyTable_ = std::move(table);
-  if (Online()) channel_.CmdEnd();
   keyMap_ = BuildMouseKeyMap(keyTable_, entries);
   return true;
 }
@@ -57,27 +87,31 @@ int MouseController::WriteSettings(const LightSetting& light, std::span<const Dp
   if (!channel_.IsOpened()) return 1;  // the document changed; nothing to send
   // Results are not looked at: a refused step does not stop the ones after it.
   if (!Online()) return 0;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteBlock(block.data(), block.size(),
                          static_cast<uint16_t>(profileIndex * static_cast<int>(kMouseProfileBlockSize)));
   if (!Online()) return 0;
-  channel_.CmdEnd();
+  sequence.End();
   return 1;
 }
 
 int MouseController::WriteKeyTable(int profileIndex, std::span<const KeyAssignment> keys) {
+  // Without the table read at ready every entry would go out as zeros, the left button's too.
+  if (keyTable_.empty()) return 0;
   if (!Ready()) return 0;
   if (ReadInfo() != kResultOk) return 0;
   const size_t imageSize = std::min<size_t>(3u * info_.bytes[kInfoKeyEntries], keyTable_.size());
   const std::vector<uint8_t> buffer = BuildMouseKeyTableImage(
       std::span(keyTable_).first(imageSize), keyMap_, keys);
   if (!Online()) return 0;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteKeyTable(buffer.data(), profileIndex);
   if (!Online()) return 0;
-  channel_.CmdEnd();
+  sequence.End();
   return 1;
 }
 
@@ -113,11 +147,12 @@ int MouseController::WriteMacros(const std::string& folder) {
   const std::vector<uint8_t> image = BuildEventImage(*macros);
   if (opened) {
     if (!Online()) return -1;
-    channel_.CmdBegin();
+    Sequence sequence(channel_);
+    sequence.Begin();
     if (!Online()) return -1;
     channel_.CmdWriteMacros(image.data(), image.size());
     if (!Online()) return -1;
-    channel_.CmdEnd();
+    sequence.End();
   }
   return 0;
 }
@@ -135,11 +170,12 @@ int MouseController::WriteRecoilData(const std::string& folder) {
   const std::vector<uint8_t> image = BuildEventImage(patterns);
   if (opened) {
     if (!Online()) return 0;
-    channel_.CmdBegin();
+    Sequence sequence(channel_);
+    sequence.Begin();
     if (!Online()) return 0;
     channel_.CmdWriteRecoil(image.data(), image.size());
     if (!Online()) return 0;
-    channel_.CmdEnd();
+    sequence.End();
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "profiles/model/json_file.h"
 #include "sim/sim_backend.h"
@@ -84,8 +85,86 @@ TEST_F(MouseControllerTest, ReadyStopsAtAnEntryCountTheChannelRefuses) {
   mouse->SetInfoBlock(info);
   mouse->ClearRequestLog();
   EXPECT_FALSE(controller.ReadDeviceTables());
-  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x03}));
+  EXPECT_EQ(Commands(), (std::vector<int>{0x01, 0x03, 0x02}));
   EXPECT_EQ(channel.BulkLength(), 512);
+}
+
+// A sequence that stops on a fault still ends what it began, as long as the mouse is there; the
+// result stays the one the fault gives.
+TEST_F(MouseControllerTest, EveryBegunSequenceIsEndedWhateverStopsIt) {
+  struct Case {
+    const char* name;
+    bool receiver;
+    SimMisbehaviour fault;
+    std::function<int(MouseController&)> run;
+    int result;
+    std::vector<int> commands;
+  };
+  auto refused = [](int startAfter) { return SimMisbehaviour{.errorStatus = 1, .startAfter = startAfter}; };
+  auto away = [](int startAfter) { return SimMisbehaviour{.outOfReach = kSimAlways, .startAfter = startAfter}; };
+  auto ready = [](MouseController& c) { return c.ReadDeviceTables() ? 1 : 0; };
+  auto settings = [](MouseController& c) { return c.WriteSettings(LightSetting{}, {}, 0, 0, 0, 0); };
+  auto keys = [](MouseController& c) { return c.WriteKeyTable(0, {}); };
+  const Case cases[] = {
+      {"ready: information refused", false, refused(1), ready, 0, {0x01, 0x03, 0x02}},
+      {"ready: key table refused", false, refused(2), ready, 0, {0x01, 0x03, 0x07, 0x02}},
+      {"ready: key table not answered", false, SimMisbehaviour{.noAnswer = 1, .startAfter = 2}, ready, 0,
+       {0x01, 0x03, 0x07, 0x02}},
+      {"ready: away before the key table", true, away(4), ready, 0, {0xAA, 0x01, 0xAA, 0x03, 0xAA, 0x02}},
+      {"ready: away before the end", true, away(6), ready, 0, {0xAA, 0x01, 0xAA, 0x03, 0xAA, 0x07, 0xAA, 0x02}},
+      {"settings: away after begin", true, away(2), settings, 0, {0xAA, 0x01, 0xAA, 0x02}},
+      {"keys: away after begin", true, away(4), keys, 0, {0xAA, 0x03, 0xAA, 0x01, 0xAA, 0x02}},
+      {"macros: away after begin", true, away(4), [this](MouseController& c) { return c.WriteMacros(folder); }, -1,
+       {0xAA, 0x03, 0xAA, 0x01, 0xAA, 0x02}},
+      {"recoil: away after begin", true, away(4), [this](MouseController& c) { return c.WriteRecoilData(folder); }, 0,
+       {0xAA, 0x03, 0xAA, 0x01, 0xAA, 0x02}},
+  };
+  WriteMacro("m1", 2);
+  WriteLibrary({"m1"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    channel.SetReceiverMode(false);
+    MouseController fresh(channel);
+    ASSERT_TRUE(fresh.ReadDeviceTables());
+    channel.SetReceiverMode(c.receiver);
+    mouse->ClearRequestLog();
+    mouse->SetMisbehaviour(c.fault);
+    EXPECT_EQ(c.run(fresh), c.result);
+    mouse->SetMisbehaviour({});
+    EXPECT_EQ(Commands(), c.commands);
+  }
+}
+
+// Without the table read at ready the page keys have no entries to go to: writing a table then
+// would clear every button of the mouse, the left one too.
+TEST_F(MouseControllerTest, AKeyTableNeverReadIsNeverWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> breakReady;
+  };
+  const Case cases[] = {
+      {"key table refused", [&] { mouse->SetMisbehaviour({.errorStatus = 1, .startAfter = 2}); }},
+      {"entry count refused",
+       [&] {
+         auto info = mouse->InfoBlock();
+         info[5] = 171;
+         mouse->SetInfoBlock(info);
+       }},
+  };
+  std::vector<KeyAssignment> keys(kMousePageKeyCount);
+  for (size_t i = 0; i < keys.size(); ++i) keys[i].current = {0x30, 0xE9, 0x00};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MouseController fresh(channel);
+    c.breakReady();
+    EXPECT_FALSE(fresh.ReadDeviceTables());
+    mouse->SetMisbehaviour({});
+    mouse->SetInfoBlock(SimMouse::FactoryInfoBlock());
+    mouse->ClearRequestLog();
+    EXPECT_EQ(fresh.WriteKeyTable(0, keys), 0);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_EQ(mouse->KeyTable(), SimMouse::FactoryKeyTable());
+  }
 }
 
 TEST_F(MouseControllerTest, AFullApplySendsSettingsMacrosAndKeysInOrder) {
