@@ -223,6 +223,7 @@ void CBrevinUSBDevice::LoadNameLists() {
 void CBrevinUSBDevice::SetLedColor(int index, LedColor color) {
   if (index < 0 || index >= ledCount_) return;
   ledColors_[static_cast<size_t>(index)].store(color.Pack(), std::memory_order_relaxed);
+  frameComputed_.store(true, std::memory_order_relaxed);
 }
 
 LedColor CBrevinUSBDevice::GetLedColor(int index) const {
@@ -243,7 +244,8 @@ bool CBrevinUSBDevice::StreamFrame() {
 }
 
 void CBrevinUSBDevice::PushLightFrame() {
-  if (!IsStreamingAllowed()) return;
+  // The zeros a page starts with are no frame: sent, they would switch the device's lights off.
+  if (!IsStreamingAllowed() || !IsFrameComputed()) return;
   for (int i = 0; i < ledCount_; ++i) {
     CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
     if (!light || !light->IsVisible()) continue;

@@ -26,7 +26,6 @@ constexpr uint8_t kMacroRepeatKeyType = 0x71;
 // The main window's status message: the first parameter is status byte 4.
 constexpr uint32_t kStatusMessage = 0x0D01;
 constexpr int kKeyInfoRowHeight = 25;
-constexpr int kBuiltInEffectCount = 9;
 
 constexpr const char* kActiveSliderBar = "Control/SliderBar_BK3.png";
 constexpr const char* kActiveSliderThumb = "Control/SliderBar2_Thumb.png";
@@ -612,14 +611,9 @@ void CBrevinMouseDevice::RefreshKeyInfoList() {
 
 void CBrevinMouseDevice::RefreshLogoTooltip() {
   if (!logo_) return;
-  const int effect = GetLightState().Effect();
-  std::string effectName;
-  const LightNameLists& names = LightNames();
-  if (effect < kBuiltInEffectCount) {
-    if (static_cast<size_t>(effect) < names.modeNames.size()) effectName = Text(names.modeNames[static_cast<size_t>(effect)].c_str());
-  } else if (const auto entry = static_cast<size_t>(effect - kBuiltInEffectCount); entry < names.libraryNames.size()) {
-    effectName = names.libraryNames[entry];
-  }
+  // Named by the numbering the light thread plays it by.
+  const EffectName name = NameOfEffect(LightNames(), GetLightTableIndex(), GetLightState().Effect());
+  const std::string effectName = name.isTextId ? Text(name.text.c_str()) : name.text;
   logo_->SetToolTip(("Logo\n" + Text("Light_Set") + "\n" + Text("Overall_Light_Set") + " " + effectName).c_str());
 }
 
