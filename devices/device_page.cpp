@@ -144,6 +144,11 @@ void CBrevinUSBDevice::SelectKey(int keyIndex) {
   if (keyIndex >= 0 && static_cast<size_t>(keyIndex) < keys.size()) keyPanel_->SetKeyAssignment(keys[static_cast<size_t>(keyIndex)]);
 }
 
+void CBrevinUSBDevice::HideKeyPanel() {
+  selectedKey_ = -1;
+  if (keyPanel_) keyPanel_->SetVisible(false);
+}
+
 void CBrevinUSBDevice::SwitchToSelectedProfile() {
   if (profilePanel_) profilePanel_->SwitchPage(*this);
 }

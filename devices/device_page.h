@@ -184,6 +184,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // function.
   virtual void SelectKey(int keyIndex);
   int GetSelectedKey() const { return selectedKey_; }
+  // Hides the key assignment panel and forgets the chosen key, so that what the panel still
+  // shows can no longer be stored for it (after the key list was replaced underneath).
+  void HideKeyPanel();
   // Texts that depend on the language (lists, tool tips) are built again.
   virtual void RefreshLanguageTexts() {}
   // The active page's function tab (1 lighting ... 8) chooses the visible panel.
