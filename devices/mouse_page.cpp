@@ -8,6 +8,8 @@
 #include "controls/device_key_button.h"
 #include "controls/indexed_name.h"
 #include "keys_lighting/model/key_tables.h"
+#include "macros/model/macro_library.h"
+#include "macros/model/recoil_patterns.h"
 #include "profiles/model/json_file.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_edit.h"
@@ -245,12 +247,15 @@ int CBrevinMouseDevice::WriteKeys(int profileIndex) { return WriteKeyTable(profi
 
 int CBrevinMouseDevice::WriteMacros() {
   if (!primary_) return 0;
-  return Controller().WriteMacros(UserDataFolder());
+  // A missing library sends nothing, as an empty one does: the mouse keeps its macros.
+  const auto macros = ReadMacroLibraryEvents(UserDataFolder(), MacroLibraryFileName(GetTypeName()));
+  return Controller().WriteMacros(macros ? std::span<const std::vector<MacroEvent>>(*macros)
+                                         : std::span<const std::vector<MacroEvent>>());
 }
 
 int CBrevinMouseDevice::WriteRecoilData() {
   if (!primary_) return 0;
-  return Controller().WriteRecoilData(UserDataFolder());
+  return Controller().WriteRecoilData(ReadRecoilPatterns(UserDataFolder()));
 }
 
 void CBrevinMouseDevice::RepairMacroKeys() {

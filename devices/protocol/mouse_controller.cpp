@@ -1,14 +1,13 @@
 #include "devices/protocol/mouse_controller.h"
 
-#include "base/folders.h"
-#include "profiles/model/json_file.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace vantor {
 namespace {
 
 constexpr size_t kInfoKeyEntries = 5;
 constexpr size_t kInfoMacroUnits = 6;
-constexpr int kRecoilPatternCount = 4;
 constexpr uint8_t kStatusRecordSize = 6;
 
 // A write sequence from its begin to its end. Whatever path leaves the sequence, a begun one is
@@ -115,36 +114,18 @@ int MouseController::WriteKeyTable(int profileIndex, std::span<const KeyAssignme
   return 1;
 }
 
-std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder) {
-  const Json::Value library = JsonFile::Read(folder + "macro.config");
-  if (!library.isObject()) return std::nullopt;
-  const Json::Value& list = library["MacroInfo"];
-  if (!list.isArray()) return std::nullopt;
-  std::vector<std::vector<MacroEvent>> macros;
-  for (const Json::Value& entry : list) {
-    const Json::Value& guid = entry.isObject() ? entry["Guid"] : Json::Value::nullSingleton();
-    std::vector<MacroEvent> events;
-    if (guid.isString() && IsPlainFileName(guid.asString() + ".mac")) {
-      events = ReadMacroEvents(JsonFile::Read(folder + guid.asString() + ".mac"));
-    }
-    macros.push_back(std::move(events));
-  }
-  return macros;
-}
-
-int MouseController::WriteMacros(const std::string& folder) {
+int MouseController::WriteMacros(std::span<const std::vector<MacroEvent>> macros) {
   const bool opened = channel_.IsOpened();
   if (opened) {
     if (!Online()) return -1;
     ReadInfo();  // the macro memory size of the last good read is used either way
   }
-  auto macros = ReadMacroLibraryEvents(folder);
-  if (!macros || macros->empty()) return 0;  // the mouse keeps the macros it has
+  if (macros.empty()) return 0;  // the mouse keeps the macros it has
   std::vector<size_t> counts;
-  for (const auto& macro : *macros) counts.push_back(macro.size());
+  for (const auto& macro : macros) counts.push_back(macro.size());
   const size_t excess = MacroMemoryExcess(EventImageSize(counts), info_.bytes[kInfoMacroUnits]);
   if (excess > 0) return static_cast<int>(std::min<size_t>(excess, INT32_MAX));
-  const std::vector<uint8_t> image = BuildEventImage(*macros);
+  const std::vector<uint8_t> image = BuildEventImage(macros);
   if (opened) {
     if (!Online()) return -1;
     Sequence sequence(channel_);
@@ -157,15 +138,11 @@ int MouseController::WriteMacros(const std::string& folder) {
   return 0;
 }
 
-int MouseController::WriteRecoilData(const std::string& folder) {
+int MouseController::WriteRecoilData(std::span<const std::vector<MacroEvent>> patterns) {
   const bool opened = channel_.IsOpened();
   if (opened) {
     if (!Online()) return 0;
     ReadInfo();
-  }
-  std::vector<std::vector<MacroEvent>> patterns;
-  for (int i = 0; i < kRecoilPatternCount; ++i) {
-    patterns.push_back(ReadMacroEvents(JsonFile::Read(folder + "ShootData_" + std::to_string(i) + ".Shoot")));
   }
   const std::vector<uint8_t> image = BuildEventImage(patterns);
   if (opened) {
