@@ -21,7 +21,9 @@ class MouseController {
   bool Online();
 
   // Begin, device information, bulk length, key table, end; then map A. False where it stopped
-  // (channel closed, mouse offline, a failed read, an entry count the channel refuses).
+  // (channel closed, mouse offline at any check, a failed read, an entry count the channel
+  // refuses); the table and map then stay as they were. Every write sequence below, like this
+  // one, ends what it began on every path while the channel is opened.
   bool ReadDeviceTables();
 
   // The active profile's block read back (after the mouse changed it itself), or nothing.
@@ -32,7 +34,8 @@ class MouseController {
                     uint8_t activeStage, uint8_t reportRateIndex, int profileIndex, uint8_t byte0);
 
   // The ten page keys written into the table read at ready. 1, or 0 when the channel is closed,
-  // offline or the information read fails.
+  // offline or the information read fails; 0 without sending anything when no ready has read
+  // the table yet.
   int WriteKeyTable(int profileIndex, std::span<const KeyAssignment> keys);
 
   // The events of the library's macros, in library order: 0 when sent, and when there are none
