@@ -144,6 +144,11 @@ void CBrevinUSBDevice::SelectKey(int keyIndex) {
   if (keyIndex >= 0 && static_cast<size_t>(keyIndex) < keys.size()) keyPanel_->SetKeyAssignment(keys[static_cast<size_t>(keyIndex)]);
 }
 
+void CBrevinUSBDevice::HideKeyPanel() {
+  selectedKey_ = -1;
+  if (keyPanel_) keyPanel_->SetVisible(false);
+}
+
 void CBrevinUSBDevice::SwitchToSelectedProfile() {
   if (profilePanel_) profilePanel_->SwitchPage(*this);
 }
@@ -223,6 +228,7 @@ void CBrevinUSBDevice::LoadNameLists() {
 void CBrevinUSBDevice::SetLedColor(int index, LedColor color) {
   if (index < 0 || index >= ledCount_) return;
   ledColors_[static_cast<size_t>(index)].store(color.Pack(), std::memory_order_relaxed);
+  frameComputed_.store(true, std::memory_order_relaxed);
 }
 
 LedColor CBrevinUSBDevice::GetLedColor(int index) const {
@@ -243,7 +249,8 @@ bool CBrevinUSBDevice::StreamFrame() {
 }
 
 void CBrevinUSBDevice::PushLightFrame() {
-  if (!IsStreamingAllowed()) return;
+  // The zeros a page starts with are no frame: sent, they would switch the device's lights off.
+  if (!IsStreamingAllowed() || !IsFrameComputed()) return;
   for (int i = 0; i < ledCount_; ++i) {
     CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
     if (!light || !light->IsVisible()) continue;

@@ -184,6 +184,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // function.
   virtual void SelectKey(int keyIndex);
   int GetSelectedKey() const { return selectedKey_; }
+  // Hides the key assignment panel and forgets the chosen key, so that what the panel still
+  // shows can no longer be stored for it (after the key list was replaced underneath).
+  void HideKeyPanel();
   // Texts that depend on the language (lists, tool tips) are built again.
   virtual void RefreshLanguageTexts() {}
   // The active page's function tab (1 lighting ... 8) chooses the visible panel.
@@ -221,6 +224,8 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   }
 
   // --- LED frame. ---
+  // Storing a colour marks the frame as computed: until then the frame holds no colours of any
+  // effect, and it is neither shown nor sent (the device keeps its own lighting).
   virtual void SetLedColor(int index, LedColor color);
   virtual LedColor GetLedColor(int index) const;
   // Shows the LED colours on the light controls and streams them to the device.
@@ -229,6 +234,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   const LightState& GetLightState() const { return lightState_; }
   void SetStreamingAllowed(bool allowed) { streamingAllowed_.store(allowed, std::memory_order_relaxed); }
   bool IsStreamingAllowed() const { return streamingAllowed_.load(std::memory_order_relaxed); }
+  bool IsFrameComputed() const { return frameComputed_.load(std::memory_order_relaxed); }
   void SetPictureRefreshAllowed(bool allowed) { pictureRefreshAllowed_.store(allowed, std::memory_order_relaxed); }
   bool IsPictureRefreshAllowed() const { return pictureRefreshAllowed_.load(std::memory_order_relaxed); }
   // The lighting panel learns whether all connected devices can share one effect.
@@ -257,8 +263,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   const std::map<int, int>& AuxKeyMap() const { return keyMapC_; }
 
  protected:
-  // One step of the light thread's work on an open channel: compute the next frame when due.
-  // Returns how long the thread may sleep before the next step (the kinds' effect tick).
+  // One step of the light thread's work on an open channel: compute the next frame when due,
+  // storing its colours with SetLedColor. Returns how long the thread may sleep before the next
+  // step (the kinds' effect tick).
   virtual int64_t LightStep(int64_t nowMs) {
     (void)nowMs;
     return kClosedPageIdleMs;
@@ -313,6 +320,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   std::unique_ptr<std::atomic<uint32_t>[]> ledColors_;
   LightState lightState_;
   std::atomic<bool> streamingAllowed_{true};
+  std::atomic<bool> frameComputed_{false};
   std::atomic<bool> pictureRefreshAllowed_{true};
   bool syncOffered_ = false;
   int64_t framePauseMs_ = 0;

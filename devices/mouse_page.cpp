@@ -8,6 +8,8 @@
 #include "controls/device_key_button.h"
 #include "controls/indexed_name.h"
 #include "keys_lighting/model/key_tables.h"
+#include "macros/model/macro_library.h"
+#include "macros/model/recoil_patterns.h"
 #include "profiles/model/json_file.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_edit.h"
@@ -26,7 +28,6 @@ constexpr uint8_t kMacroRepeatKeyType = 0x71;
 // The main window's status message: the first parameter is status byte 4.
 constexpr uint32_t kStatusMessage = 0x0D01;
 constexpr int kKeyInfoRowHeight = 25;
-constexpr int kBuiltInEffectCount = 9;
 
 constexpr const char* kActiveSliderBar = "Control/SliderBar_BK3.png";
 constexpr const char* kActiveSliderThumb = "Control/SliderBar2_Thumb.png";
@@ -246,12 +247,15 @@ int CBrevinMouseDevice::WriteKeys(int profileIndex) { return WriteKeyTable(profi
 
 int CBrevinMouseDevice::WriteMacros() {
   if (!primary_) return 0;
-  return Controller().WriteMacros(UserDataFolder());
+  // A missing library sends nothing, as an empty one does: the mouse keeps its macros.
+  const auto macros = ReadMacroLibraryEvents(UserDataFolder(), MacroLibraryFileName(GetTypeName()));
+  return Controller().WriteMacros(macros ? std::span<const std::vector<MacroEvent>>(*macros)
+                                         : std::span<const std::vector<MacroEvent>>());
 }
 
 int CBrevinMouseDevice::WriteRecoilData() {
   if (!primary_) return 0;
-  return Controller().WriteRecoilData(UserDataFolder());
+  return Controller().WriteRecoilData(ReadRecoilPatterns(UserDataFolder()));
 }
 
 void CBrevinMouseDevice::RepairMacroKeys() {
@@ -612,14 +616,9 @@ void CBrevinMouseDevice::RefreshKeyInfoList() {
 
 void CBrevinMouseDevice::RefreshLogoTooltip() {
   if (!logo_) return;
-  const int effect = GetLightState().Effect();
-  std::string effectName;
-  const LightNameLists& names = LightNames();
-  if (effect < kBuiltInEffectCount) {
-    if (static_cast<size_t>(effect) < names.modeNames.size()) effectName = Text(names.modeNames[static_cast<size_t>(effect)].c_str());
-  } else if (const auto entry = static_cast<size_t>(effect - kBuiltInEffectCount); entry < names.libraryNames.size()) {
-    effectName = names.libraryNames[entry];
-  }
+  // Named by the numbering the light thread plays it by.
+  const EffectName name = NameOfEffect(LightNames(), GetLightTableIndex(), GetLightState().Effect());
+  const std::string effectName = name.isTextId ? Text(name.text.c_str()) : name.text;
   logo_->SetToolTip(("Logo\n" + Text("Light_Set") + "\n" + Text("Overall_Light_Set") + " " + effectName).c_str());
 }
 

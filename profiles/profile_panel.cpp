@@ -295,9 +295,11 @@ void CDeviceProfileUI::ResetWithConfirmation(CBrevinUSBDevice& page) {
   page.LoadProfile();
   page.RefreshView();
   page.WriteSettings(0, 0, 0, 0, 0);
-  // Only the keyboard and the wired mouse keep macros and a key table on the device.
+  // Only the keyboard and the wired mouse keep macros and a key table on the device. The key
+  // panel still shows a code of the old profile: it closes before the keys go out.
   const int type = page.GetDeviceType();
   if (type == 1 || type == 2) {
+    page.HideKeyPanel();
     ShowMacroResult(page, page.WriteMacros());
     page.WriteKeys(0);
   }

@@ -32,8 +32,10 @@ struct PanelMessage {
   std::string text;
   bool isTextId = true;
 };
-// What the user is told after the page wrote its macros: result -1 (failed) names
-// "message_text_7", a positive byte count fills it into "message_text_16"; 0 says nothing.
+// What the user is told after the page's macro write: result -1 (failed) names
+// "message_text_7"; a positive result means nothing was sent because the image holds that many
+// events more than the device's memory, and fills the count into "message_text_16"; 0 says
+// nothing.
 std::optional<PanelMessage> MacroWriteMessage(int result);
 
 class CDeviceProfileUI : public ui::CHorizontalLayoutUI {

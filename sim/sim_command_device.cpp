@@ -72,26 +72,32 @@ void SimCommandDevice::OnOutputReport(uint16_t interfaceNumber, std::span<const 
     std::optional<Report> previous = previousRequest_;
     previousRequest_ = request;
 
-    if (misbehaviour_.unplugAfter > 0 && --misbehaviour_.unplugAfter == 0) {
+    // While startAfter runs, the request is answered as if nothing were wrong.
+    const bool behaving = misbehaviour_.startAfter > 0;
+    if (behaving) --misbehaviour_.startAfter;
+    if (!behaving && misbehaviour_.unplugAfter > 0 && --misbehaviour_.unplugAfter == 0) {
       unplug = true;
-    } else if (!Consume(misbehaviour_.noAnswer)) {
+    } else if (behaving || !Consume(misbehaviour_.noAnswer)) {
       Report response{};
       response[0] = kCommandReportId;
       std::copy_n(request.begin() + 3, 4, response.begin() + 3);
       uint8_t status;
       const uint16_t claimed = static_cast<uint16_t>(request[1] | (request[2] << 8));
+      const bool away = !behaving && Consume(misbehaviour_.outOfReach);
       if (claimed != SimReportChecksum(request)) {
         ++badChecksumCount_;
         status = kStatusErrorFF;
-      } else if (Consume(misbehaviour_.errorStatus)) {
+      } else if (!behaving && Consume(misbehaviour_.errorStatus)) {
         status = misbehaviour_.status;
+      } else if (away && static_cast<Command>(request[3]) == Command::CheckOnline) {
+        status = 0;  // answered, data zero: the device is not in reach
       } else {
         status = HandleRequest(request, response);
       }
       response[7] = status;
       SealAnswer(response);
-      const int delay = misbehaviour_.answerDelayMs;
-      if (Consume(misbehaviour_.staleAnswer)) {
+      const int delay = behaving ? 0 : misbehaviour_.answerDelayMs;
+      if (!behaving && Consume(misbehaviour_.staleAnswer)) {
         EmitInput(kSimCommandInterface, StaleAnswer(previous), delay);
       }
       EmitInput(kSimCommandInterface, response, delay);

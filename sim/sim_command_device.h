@@ -38,8 +38,9 @@ inline constexpr size_t kSimRequestLogCapacity = 4096;
 // How the model misbehaves; settable at any time (SimCommandDevice::SetMisbehaviour). Counts
 // are n > 0 for the next n requests, kSimAlways for every one, 0 for none; the model counts them
 // down as requests arrive. Checked in this order for each request (the request is logged first):
-// unplugAfter, noAnswer, then the answer is made (bad checksum, errorStatus, or the command),
-// preceded by a stale answer when staleAnswer says so, both delayed by answerDelayMs.
+// startAfter, unplugAfter, noAnswer, then the answer is made (bad checksum, errorStatus, an
+// online check while outOfReach, or the command), preceded by a stale answer when staleAnswer
+// says so, both delayed by answerDelayMs.
 struct SimMisbehaviour {
   // The n-th request from now is received but not answered, and the device unplugs itself (as a
   // device pulled out in the middle of a transfer). 0: never.
@@ -55,6 +56,12 @@ struct SimMisbehaviour {
   int staleAnswer = 0;
   // Every answer becomes due this many milliseconds after the request (slow answer).
   int answerDelayMs = 0;
+  // Requests during which the device is out of the receiver's reach: an online check (0xAA)
+  // among them answers byte 8 = 0; other commands are carried out as usual.
+  int outOfReach = 0;
+  // Requests answered as a well-behaved device would before the counts above begin, so that a
+  // fault can hit one request in the middle of a sequence.
+  int startAfter = 0;
   bool operator==(const SimMisbehaviour&) const = default;
 };
 

@@ -1,15 +1,41 @@
 #include "devices/protocol/mouse_controller.h"
 
-#include "base/folders.h"
-#include "profiles/model/json_file.h"
+#include <algorithm>
+#include <cstdint>
 
 namespace vantor {
 namespace {
 
 constexpr size_t kInfoKeyEntries = 5;
 constexpr size_t kInfoMacroUnits = 6;
-constexpr int kRecoilPatternCount = 4;
 constexpr uint8_t kStatusRecordSize = 6;
+
+// A write sequence from its begin to its end. Whatever path leaves the sequence, a begun one is
+// ended while the channel is still opened, so the mouse is never left waiting in the middle of
+// a transfer; the end that closes a stopped sequence goes out without an online check.
+class Sequence {
+ public:
+  explicit Sequence(ReportChannel& channel) : channel_(channel) {}
+  ~Sequence() {
+    if (begun_ && channel_.IsOpened()) channel_.CmdEnd();
+  }
+  Sequence(const Sequence&) = delete;
+  Sequence& operator=(const Sequence&) = delete;
+
+  // The mouse may have taken the begin even when its answer went astray: it counts as begun.
+  void Begin() {
+    channel_.CmdBegin();
+    begun_ = true;
+  }
+  void End() {
+    begun_ = false;
+    channel_.CmdEnd();
+  }
+
+ private:
+  ReportChannel& channel_;
+  bool begun_ = false;
+};
 
 }  // namespace
 
@@ -26,14 +52,17 @@ int MouseController::ReadInfo() {
 
 bool MouseController::ReadDeviceTables() {
   if (!Ready()) return false;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online() || ReadInfo() != kResultOk) return false;
   const size_t entries = info_.bytes[kInfoKeyEntries];
   if (!channel_.SetBulkLength(static_cast<uint16_t>(3 * entries))) return false;
   std::vector<uint8_t> table(channel_.BulkLength());
   if (!Online() || channel_.CmdReadKeyTable(table.data()) != kResultOk) return false;
+  // A mouse that left before the end changes nothing: the table and its map stay as they were.
+  if (!Online()) return false;
+  sequence.End();
   keyTable_ = std::move(table);
-  if (Online()) channel_.CmdEnd();
   keyMap_ = BuildMouseKeyMap(keyTable_, entries);
   return true;
 }
@@ -57,89 +86,73 @@ int MouseController::WriteSettings(const LightSetting& light, std::span<const Dp
   if (!channel_.IsOpened()) return 1;  // the document changed; nothing to send
   // Results are not looked at: a refused step does not stop the ones after it.
   if (!Online()) return 0;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteBlock(block.data(), block.size(),
                          static_cast<uint16_t>(profileIndex * static_cast<int>(kMouseProfileBlockSize)));
   if (!Online()) return 0;
-  channel_.CmdEnd();
+  sequence.End();
   return 1;
 }
 
 int MouseController::WriteKeyTable(int profileIndex, std::span<const KeyAssignment> keys) {
+  // Without the table read at ready every entry would go out as zeros, the left button's too.
+  if (keyTable_.empty()) return 0;
   if (!Ready()) return 0;
   if (ReadInfo() != kResultOk) return 0;
   const size_t imageSize = std::min<size_t>(3u * info_.bytes[kInfoKeyEntries], keyTable_.size());
   const std::vector<uint8_t> buffer = BuildMouseKeyTableImage(
       std::span(keyTable_).first(imageSize), keyMap_, keys);
   if (!Online()) return 0;
-  channel_.CmdBegin();
+  Sequence sequence(channel_);
+  sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteKeyTable(buffer.data(), profileIndex);
   if (!Online()) return 0;
-  channel_.CmdEnd();
+  sequence.End();
   return 1;
 }
 
-std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder) {
-  const Json::Value library = JsonFile::Read(folder + "macro.config");
-  if (!library.isObject()) return std::nullopt;
-  const Json::Value& list = library["MacroInfo"];
-  if (!list.isArray()) return std::nullopt;
-  std::vector<std::vector<MacroEvent>> macros;
-  for (const Json::Value& entry : list) {
-    const Json::Value& guid = entry.isObject() ? entry["Guid"] : Json::Value::nullSingleton();
-    std::vector<MacroEvent> events;
-    if (guid.isString() && IsPlainFileName(guid.asString() + ".mac")) {
-      events = ReadMacroEvents(JsonFile::Read(folder + guid.asString() + ".mac"));
-    }
-    macros.push_back(std::move(events));
-  }
-  return macros;
-}
-
-int MouseController::WriteMacros(const std::string& folder) {
+int MouseController::WriteMacros(std::span<const std::vector<MacroEvent>> macros) {
   const bool opened = channel_.IsOpened();
   if (opened) {
     if (!Online()) return -1;
     ReadInfo();  // the macro memory size of the last good read is used either way
   }
-  auto macros = ReadMacroLibraryEvents(folder);
-  if (!macros || macros->empty()) return 0;  // the mouse keeps the macros it has
+  if (macros.empty()) return 0;  // the mouse keeps the macros it has
   std::vector<size_t> counts;
-  for (const auto& macro : *macros) counts.push_back(macro.size());
+  for (const auto& macro : macros) counts.push_back(macro.size());
   const size_t excess = MacroMemoryExcess(EventImageSize(counts), info_.bytes[kInfoMacroUnits]);
   if (excess > 0) return static_cast<int>(std::min<size_t>(excess, INT32_MAX));
-  const std::vector<uint8_t> image = BuildEventImage(*macros);
+  const std::vector<uint8_t> image = BuildEventImage(macros);
   if (opened) {
     if (!Online()) return -1;
-    channel_.CmdBegin();
+    Sequence sequence(channel_);
+    sequence.Begin();
     if (!Online()) return -1;
     channel_.CmdWriteMacros(image.data(), image.size());
     if (!Online()) return -1;
-    channel_.CmdEnd();
+    sequence.End();
   }
   return 0;
 }
 
-int MouseController::WriteRecoilData(const std::string& folder) {
+int MouseController::WriteRecoilData(std::span<const std::vector<MacroEvent>> patterns) {
   const bool opened = channel_.IsOpened();
   if (opened) {
     if (!Online()) return 0;
     ReadInfo();
   }
-  std::vector<std::vector<MacroEvent>> patterns;
-  for (int i = 0; i < kRecoilPatternCount; ++i) {
-    patterns.push_back(ReadMacroEvents(JsonFile::Read(folder + "ShootData_" + std::to_string(i) + ".Shoot")));
-  }
   const std::vector<uint8_t> image = BuildEventImage(patterns);
   if (opened) {
     if (!Online()) return 0;
-    channel_.CmdBegin();
+    Sequence sequence(channel_);
+    sequence.Begin();
     if (!Online()) return 0;
     channel_.CmdWriteRecoil(image.data(), image.size());
     if (!Online()) return 0;
-    channel_.CmdEnd();
+    sequence.End();
   }
   return 0;
 }

@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "devices/protocol/mouse_protocol.h"
@@ -22,7 +21,9 @@ class MouseController {
   bool Online();
 
   // Begin, device information, bulk length, key table, end; then map A. False where it stopped
-  // (channel closed, mouse offline, a failed read, an entry count the channel refuses).
+  // (channel closed, mouse offline at any check, a failed read, an entry count the channel
+  // refuses); the table and map then stay as they were. Every write sequence below, like this
+  // one, ends what it began on every path while the channel is opened.
   bool ReadDeviceTables();
 
   // The active profile's block read back (after the mouse changed it itself), or nothing.
@@ -33,14 +34,16 @@ class MouseController {
                     uint8_t activeStage, uint8_t reportRateIndex, int profileIndex, uint8_t byte0);
 
   // The ten page keys written into the table read at ready. 1, or 0 when the channel is closed,
-  // offline or the information read fails.
+  // offline or the information read fails; 0 without sending anything when no ready has read
+  // the table yet.
   int WriteKeyTable(int profileIndex, std::span<const KeyAssignment> keys);
 
-  // The macros of "macro.config" in folder (a user data folder ending in '/'): 0 when sent or
-  // nothing to send, -1 when the mouse is offline, else the number of events too many.
-  int WriteMacros(const std::string& folder);
-  // The four recoil patterns "ShootData_0.Shoot" ... "ShootData_3.Shoot" of folder. 0.
-  int WriteRecoilData(const std::string& folder);
+  // The events of the library's macros, in library order: 0 when sent, and when there are none
+  // (the mouse then keeps the macros it has); -1 when the mouse is offline; else the image is
+  // not sent and the result is the number of events too many for the mouse's macro memory.
+  int WriteMacros(std::span<const std::vector<MacroEvent>> macros);
+  // The events of the recoil patterns, one entry each. 0.
+  int WriteRecoilData(std::span<const std::vector<MacroEvent>> patterns);
 
   // The status record, or nothing when the channel is closed or the read failed.
   std::optional<MouseStatus> PollStatus();
@@ -59,10 +62,5 @@ class MouseController {
   std::vector<uint8_t> keyTable_;
   std::vector<uint8_t> keyMap_;
 };
-
-// The events of every macro of folder's library, in library order (a macro whose file is
-// missing, unreadable or not named plainly has none), or nothing when "macro.config" is missing
-// or not a library.
-std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder);
 
 }  // namespace vantor

@@ -128,7 +128,7 @@ size_t EventImageSize(std::span<const size_t> eventCounts) {
   return kEventImageHeaderSize + 6 * eventCounts.size() + 4 * events;
 }
 
-std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<MacroEvent>>& macros) {
+std::vector<uint8_t> BuildEventImage(std::span<const std::vector<MacroEvent>> macros) {
   std::vector<size_t> counts;
   for (const auto& macro : macros) counts.push_back(macro.size());
   const size_t total = EventImageSize(counts);

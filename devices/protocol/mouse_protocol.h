@@ -70,7 +70,7 @@ std::vector<uint8_t> BuildMouseKeyTableImage(std::span<const uint8_t> keyTableIm
 size_t EventImageSize(std::span<const size_t> eventCounts);
 // The image: magic 0x55AA, total size, macro count, 10 reserved bytes, one offset per macro,
 // then each macro's event count, 2 reserved bytes and its events, four bytes each.
-std::vector<uint8_t> BuildEventImage(const std::vector<std::vector<MacroEvent>>& macros);
+std::vector<uint8_t> BuildEventImage(std::span<const std::vector<MacroEvent>> macros);
 // How far an image overflows the macro memory (128-byte units): 0 when it fits, else
 // (total - memory) / 4 + 1, the number of events to remove.
 size_t MacroMemoryExcess(size_t imageSize, uint8_t memoryUnits);

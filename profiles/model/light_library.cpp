@@ -67,6 +67,12 @@ std::string LibraryEffectName(const LightNameLists& lists, int lightTableIndex, 
   return lists.libraryNames[static_cast<size_t>(*entry)];
 }
 
+EffectName NameOfEffect(const LightNameLists& lists, int lightTableIndex, int effect) {
+  if (LibraryEntryForEffect(lightTableIndex, effect)) return {LibraryEffectName(lists, lightTableIndex, effect), false};
+  if (effect < 0 || static_cast<size_t>(effect) >= lists.modeNames.size()) return {};
+  return {lists.modeNames[static_cast<size_t>(effect)], true};
+}
+
 std::vector<CustomEffectStep> ReadEffectSteps(const Json::Value& effectDocument) {
   std::vector<CustomEffectStep> steps;
   const Json::Value& list = Get(effectDocument, "LEDEffectList");

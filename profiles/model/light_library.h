@@ -44,6 +44,14 @@ std::optional<int> LibraryEntryForEffect(int lightTableIndex, int effect);
 // The library name shown for such an effect; "" when there is none.
 std::string LibraryEffectName(const LightNameLists& lists, int lightTableIndex, int effect);
 
+// How an effect is named on the kind: a custom sequence by its library entry's name, any other
+// effect by its mode's name, a language key. Empty when the list has no such entry.
+struct EffectName {
+  std::string text;
+  bool isTextId = false;
+};
+EffectName NameOfEffect(const LightNameLists& lists, int lightTableIndex, int effect);
+
 // The steps of an effect document: one per element of "LEDEffectList", none without it.
 std::vector<CustomEffectStep> ReadEffectSteps(const Json::Value& effectDocument);
 // The steps that effect plays on the kind: the entry's "Guid" + ".light" in libraryFolder. An

@@ -159,6 +159,21 @@ TEST_P(LanguageTable, KeepsToTheEnglishTable) {
   }
 }
 
+// The macro count message follows a write that did not happen: the image holds that many events
+// more than the device's memory. Every table says so, with the count.
+TEST(LanguageTablesMacroMessage, TellsThatTheMacrosWereNotWritten) {
+  EXPECT_EQ(English().at("message_text_16"),
+            "The macros were not written: the number of events exceeds what the device can hold by %d.");
+  for (const LanguageEntry& entry : ReadLanguageList(ConfigPath())) {
+    Table table;
+    ASSERT_TRUE(LoadTable(entry.file, &table));
+    const auto text = std::find_if(table.texts.begin(), table.texts.end(),
+                                   [](const auto& t) { return t.first == "message_text_16"; });
+    ASSERT_NE(text, table.texts.end()) << entry.file;
+    EXPECT_EQ(Conversions(text->second), std::vector<std::string>{"%d"}) << entry.file;
+  }
+}
+
 // Every key function the tables offer is named in English and Chinese: the key panel's lists
 // and the pages' key lists show these names.
 TEST(LanguageTablesKeyNames, EveryKeyTableNameHasItsText) {

@@ -409,6 +409,54 @@ TEST_F(MousePageTest, ReceiverModeWithTheMouseAwayChangesNothingOnIt) {
   EXPECT_EQ(Mouse().SettingsMemory()[3], light.speed);
 }
 
+TEST_F(MousePageTest, AReadyThatLosesTheMouseBehindTheReceiverChangesNothing) {
+  OpenWithMouse();
+  const std::map<int, int> map{{0, 5}};
+  Page()->KeyMapA() = map;
+  // The profile file changes behind the page: a ready that went through would show it.
+  Json::Value root = JsonFile::Read(Page()->GetProfileFile());
+  root["Device"][0u]["DPIStages"]["StageDPIs"][0u]["StageDPIX"] = 40;
+  ASSERT_TRUE(JsonFile::Write(Page()->GetProfileFile(), root));
+  const int shown = Slider("DPI_slider_0")->GetValue();
+  ASSERT_NE(shown, 40);
+  Page()->PrimaryChannel().SetReceiverMode(true);
+  Mouse().ClearRequestLog();
+  // Check, begin, check, information, check, key table: then the check before the end fails.
+  Mouse().SetMisbehaviour({.outOfReach = kSimAlways, .startAfter = 6});
+  Page()->OnDeviceReady();
+  Mouse().SetMisbehaviour({});
+
+  EXPECT_EQ(Page()->KeyMapA(), map);
+  EXPECT_EQ(Slider("DPI_slider_0")->GetValue(), shown);
+  EXPECT_NE(Page()->GetDpiStageList().at(0).dpiX, 40);
+  // The mouse still had its sequence ended.
+  EXPECT_EQ(Commands(Mouse().RequestLog()),
+            (std::vector<uint8_t>{kOnlineCheck, kBegin, kOnlineCheck, kReadInfo, kOnlineCheck, kReadKeyTable,
+                                  kOnlineCheck, kEnd}));
+}
+
+TEST_F(MousePageTest, OnlyComputedFramesReachTheMouse) {
+  OpenWithMouse();
+  ASSERT_NE(Page()->GetLightState().Effect(), 0);  // an effect whose frames are streamed
+  Mouse().ClearRequestLog();
+  // Nothing has computed a frame yet: the frame timer's periods pass without a stream.
+  for (int period = 0; period < 4; ++period) Page()->OnItemTimer(kTimerLightFrame);
+  for (const Report& r : Mouse().RequestLog()) EXPECT_NE(r[3], kLedStream);
+  // The picture keeps its lights as bound rather than going dark.
+  CDeviceKeyButtonUI* light = Page()->GetLightControl(2);
+  ASSERT_NE(light, nullptr);
+  EXPECT_EQ(light->GetLightColour(), 0xFFFFFFu);
+  EXPECT_EQ(light->GetLightLevel(), 255);
+
+  Page()->SetLedColor(2, LedColor{0, 200, 0, 255});
+  Page()->OnItemTimer(kTimerLightFrame);
+  const std::vector<Report> log = Mouse().RequestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0][3], kLedStream);
+  EXPECT_EQ(Mouse().LastLedFrame()[7], 199);  // LED 2's green, 200 * 255 >> 8
+  EXPECT_EQ(light->GetLightColour(), 0x00C800u);
+}
+
 TEST_F(MousePageTest, StagesSwitchOffDownToALockedLastOne) {
   OpenWithMouse();
   // The default profile has five stages; the rows beyond them are off.
@@ -702,6 +750,32 @@ TEST_F(MousePageTest, TheLogoTellsTheWholeDeviceEffect) {
   const int effect = Page()->GetLightState().Effect();
   ASSERT_LT(static_cast<size_t>(effect), Page()->LightNames().modeNames.size());
   EXPECT_EQ(tip.substr(heading.size()), Text(Page()->LightNames().modeNames[static_cast<size_t>(effect)].c_str()));
+}
+
+TEST_F(MousePageTest, TheLogoNamesLibraryEffectsAsTheyArePlayed) {
+  OpenWithMouse();
+  Json::Value library;
+  Json::Value& effects = library["LightInfo"][static_cast<Json::ArrayIndex>(Page()->GetLightTableIndex())];
+  for (const char* name : {"Pulse", "Second"}) {
+    Json::Value entry;
+    entry["LightName"] = name;
+    entry["Guid"] = name;
+    effects.append(entry);
+  }
+  ASSERT_TRUE(JsonFile::Write(Page()->LightLibraryPath(), library));
+  Page()->LoadNameLists();
+  struct Case {
+    int effect;
+    std::string name;
+  };
+  // Effect 10 is the built-in ripple between the library's first and second entry.
+  const Case cases[] = {{9, "Pulse"}, {10, Text("light_mode_ripple")}, {11, "Second"}, {12, ""}};
+  const std::string heading = "Logo\n" + Text("Light_Set") + "\n" + Text("Overall_Light_Set") + " ";
+  for (const Case& c : cases) {
+    Page()->SetLightState(LightState{static_cast<uint32_t>(c.effect), 0, 0});
+    Page()->RefreshLanguageTexts();
+    EXPECT_EQ(std::string(Control("logo")->GetToolTip().GetData()), heading + c.name) << c.effect;
+  }
 }
 
 TEST_F(MousePageTest, SavingTheKeysSendsMacrosAndKeysAndTellsWhatDidNotFit) {

@@ -247,6 +247,34 @@ TEST_F(KeyPanelTest, WriteToDeviceSavesTheProfileFile) {
   EXPECT_EQ(Panel()->GetKeyText(), Text("keyboard_key_C"));
 }
 
+TEST_F(KeyPanelTest, AProfileResetClosesThePanelOnTheCodeItShowed) {
+  OpenWithMouse();
+  ClickPictureKey(1);
+  ChooseCategory(8);
+  Choose("keyset_system_combo", 1);
+  Click("key_butt_prosave");
+  ASSERT_EQ(Current(1), (KeyFunctionCode{0x40, 0x02, 0}));
+  ASSERT_TRUE(Panel()->IsVisible());
+  {
+    MessageBoxes boxes;
+    Send(window->GetPaintManager()->FindSubControlByName(Page(), "device_reset_btn"), ui::DUI_MSGTYPE_CLICK);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"message_text_22"});
+  }
+  EXPECT_FALSE(Panel()->IsVisible());
+  EXPECT_EQ(Current(1), kRight);
+  // What the panel still holds from before the reset goes nowhere, not even by a late apply.
+  Click("key_butt_keysave");
+  Click("key_butt_prosave");
+  EXPECT_EQ(Current(1), kRight);
+  const Json::Value doc = JsonFile::Read(Page()->GetProfileFile());
+  EXPECT_EQ(doc["Device"][0u]["KeyList"][1u]["Assignment"].asInt(), kRight.ToInt());
+  const size_t entry = static_cast<size_t>(Page()->KeyMapA().at(1));
+  const std::vector<uint8_t> table = demo.Region("mouse", "keytable").value_or(std::vector<uint8_t>{});
+  ASSERT_GT(table.size(), 3 * entry + 2);
+  EXPECT_EQ((std::vector<uint8_t>{table[3 * entry], table[3 * entry + 1], table[3 * entry + 2]}),
+            (std::vector<uint8_t>{0x10, 0x02, 0x00}));
+}
+
 // The panel's own write path: what a page that leaves the button to the panel gets.
 TEST_F(KeyPanelTest, ThePanelsWriteKeepsTheProfileAndDisablesTheButtons) {
   OpenWithMouse();

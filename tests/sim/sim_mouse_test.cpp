@@ -354,6 +354,26 @@ TEST_F(SimMouseTest, UnplugsItselfInTheMiddleOfATransfer) {
   EXPECT_EQ(mouse_->SettingsMemory()[56], SimMouse::FactorySettings()[56]);  // not carried out
 }
 
+TEST_F(SimMouseTest, AFaultCanWaitForTheMiddleOfASequence) {
+  // Two requests answered well, then the third refused.
+  mouse_->SetMisbehaviour({.errorStatus = 1, .startAfter = 2});
+  EXPECT_EQ(Ask(0x01)[7], 0);
+  EXPECT_EQ(Ask(0x03, 34, 0)[7], 0);
+  EXPECT_EQ(Ask(0x07, 36, 0)[7], 0xFF);
+  EXPECT_EQ(Ask(0x02)[7], 0);
+  EXPECT_EQ(mouse_->Misbehaviour(), SimMisbehaviour{});
+
+  // Out of reach: online checks say so, the commands between them are still carried out.
+  mouse_->SetMisbehaviour({.outOfReach = kSimAlways, .startAfter = 1});
+  EXPECT_EQ(Ask(0xAA)[8], 0xFF);
+  EXPECT_EQ(Ask(0xAA)[8], 0x00);
+  EXPECT_EQ(Ask(0x01)[7], 0);
+  EXPECT_EQ(mouse_->BeginCount(), 2u);
+  EXPECT_TRUE(mouse_->Online());  // the device's own state is untouched
+  mouse_->SetMisbehaviour({});
+  EXPECT_EQ(Ask(0xAA)[8], 0xFF);
+}
+
 TEST_F(SimMouseTest, TheProfileButtonSendsUsage0401OnTheConsumerCollection) {
   auto consumer = backend_.Open(simtest::ConsumerPath("sim:/mouse0", SimMouse::kProductId),
                                 simtest::ReadWrite());

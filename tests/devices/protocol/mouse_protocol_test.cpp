@@ -139,7 +139,7 @@ TEST(EventImage, LaysOutHeaderOffsetsAndRecords) {
   const MacroEvent press{true, 0x04, 10, 0x1234};
   const MacroEvent release{false, 0x04, 10, 0x1170};
 
-  const auto image = BuildEventImage({{press}, {press, release}});
+  const auto image = BuildEventImage(std::vector<std::vector<MacroEvent>>{{press}, {press, release}});
   const std::vector<size_t> counts = {1, 2};
   ASSERT_EQ(image.size(), EventImageSize(counts));
   EXPECT_EQ(image.size(), 16u + 6 * 2 + 4 * 3);

@@ -131,6 +131,34 @@ TEST(LightLibraryNumbering, EachKindsCustomEffectsTakeTheEntriesInOrder) {
   EXPECT_EQ(LibraryEffectName(lists, kLightTableMouse, 12), "");
 }
 
+// Names follow the numbering the effects are played by: a mode between two library effects
+// keeps its mode name, and the library entries after it are not shifted by one.
+TEST(LightLibraryNumbering, EffectsAreNamedByWhatTheyPlay) {
+  struct Case {
+    int table;
+    int effect;
+    const char* text;
+    bool isTextId;
+  };
+  LightNameLists lists;
+  lists.modeNames = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10"};
+  lists.libraryNames = {"Pulse", "Second", "Third"};
+  const Case cases[] = {
+      {kLightTableMouse, 0, "m0", true},     {kLightTableMouse, 8, "m8", true},
+      {kLightTableMouse, 9, "Pulse", false}, {kLightTableMouse, 10, "m10", true},
+      {kLightTableMouse, 11, "Second", false}, {kLightTableMouse, 12, "Third", false},
+      {kLightTableMouse, 13, "", false},     {kLightTableMouse, -1, "", false},
+      {kLightTablePad, 5, "Pulse", false},   {kLightTablePad, 6, "m6", true},
+      {kLightTablePad, 9, "Second", false},  {kLightTableKeyboard, 10, "m10", true},
+      {kLightTableKeyboard, 25, "", false},  {kLightTableKeyboard, 26, "Pulse", false},
+  };
+  for (const Case& c : cases) {
+    const EffectName name = NameOfEffect(lists, c.table, c.effect);
+    EXPECT_EQ(name.text, c.text) << c.table << "/" << c.effect;
+    EXPECT_EQ(name.isTextId, c.isTextId) << c.table << "/" << c.effect;
+  }
+}
+
 TEST_F(LightLibraryTest, StepsComeFromTheEffectFileBesideTheLibrary) {
   // Another file of the same name in the working folder must not be taken.
   TempFolder elsewhere;
