@@ -134,8 +134,8 @@ int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t re
     return kResultWriteFailed;
   }
   Report answer{};
+  uint32_t got = 0;
   for (;;) {
-    uint32_t got = 0;
     if (!device_.ReadReport(kReportSize, got, answer.data(), MillisecondsLeft(deadline))) {
       return kResultNoResponse;
     }
@@ -144,7 +144,7 @@ int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t re
     // earlier answer) belongs to no one: pass it over while time is left.
     if (MillisecondsLeft(deadline) == 0) return kResultNoResponse;
   }
-  const size_t n = std::min<size_t>(responseLength, kReportSize);
+  const size_t n = std::min<size_t>(responseLength, got);
   if (response != nullptr) std::memcpy(response, answer.data(), n);
   bytesRead = static_cast<uint32_t>(n);
   return kResultOk;
