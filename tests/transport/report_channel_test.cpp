@@ -249,6 +249,17 @@ TEST_F(ChannelTest, StrayAnswersOfOtherCommandsArePassedOverForTheRightOne) {
     ASSERT_EQ(channel->CmdReadBlock(back.data(), back.size(), 130), kResultOk) << c.name;
     EXPECT_TRUE(std::equal(back.begin(), back.end(), memory.begin() + 130)) << c.name;
   }
+
+  // A light frame's exchange passes them over too.
+  ASSERT_TRUE(SendStray(Answer(Command::ReadBlock, kStatusErrorFF)));
+  const std::vector<uint8_t> frame(21, 0x5A);
+  const Report request = BuildRequest(Command::StreamLight, 21, 0, frame);
+  Report answer{};
+  uint32_t got = 0;
+  ASSERT_EQ(channel->TransactNoEcho(request.data(), request.size(), answer.data(), answer.size(), got), kResultOk);
+  EXPECT_EQ(answer[3], 0x12);
+  EXPECT_EQ(answer[7], 0);
+  EXPECT_EQ(mouse->LastLedFrame(), frame);
 }
 
 TEST_F(ChannelTest, StraysArrivingAllTheTimeDoNotStretchTheExchange) {
