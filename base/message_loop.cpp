@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -39,7 +41,44 @@ struct Timer {
 
 using TimerKey = std::pair<WindowHandle, uintptr_t>;
 
+// The process's UI thread: the thread of the first loop made, for as long as a loop of that
+// thread lives. Loops made meanwhile on other threads (tests) do not change it.
+struct UiThreadRecord {
+  std::mutex mutex;
+  std::thread::id thread;  // none while no loop lives
+  int loops = 0;           // loops of that thread alive
+};
+
+UiThreadRecord& UiThread() {
+  static UiThreadRecord record;
+  return record;
+}
+
+void RegisterLoopThread(std::thread::id id) {
+  UiThreadRecord& ui = UiThread();
+  std::lock_guard lock(ui.mutex);
+  if (ui.loops == 0) ui.thread = id;
+  if (ui.thread == id) ++ui.loops;
+}
+
+void UnregisterLoopThread(std::thread::id id) {
+  UiThreadRecord& ui = UiThread();
+  std::lock_guard lock(ui.mutex);
+  if (ui.loops > 0 && ui.thread == id && --ui.loops == 0) ui.thread = std::thread::id();
+}
+
 }  // namespace
+
+bool IsUiThread() {
+  UiThreadRecord& ui = UiThread();
+  std::lock_guard lock(ui.mutex);
+  return ui.loops == 0 || ui.thread == std::this_thread::get_id();
+}
+
+void UiThreadCheckFailed(const char* function, const char* file, int line) {
+  std::fprintf(stderr, "%s:%d: %s must run on the UI thread\n", file, line, function);
+  std::abort();
+}
 
 struct MessageLoop::State {
   explicit State(Clock& c) : clock(c), loopThread(std::this_thread::get_id()) {}
@@ -170,9 +209,12 @@ struct MessageLoop::State {
   }
 };
 
-MessageLoop::MessageLoop(Clock& clock) : state_(std::make_shared<State>(clock)) {}
+MessageLoop::MessageLoop(Clock& clock) : state_(std::make_shared<State>(clock)) {
+  RegisterLoopThread(state_->loopThread);
+}
 
 MessageLoop::~MessageLoop() {
+  UnregisterLoopThread(state_->loopThread);
   // Workers still waiting in a send get 0 instead of waiting for a loop that is gone.
   std::deque<std::shared_ptr<SentCall>> pending;
   {

@@ -85,6 +85,32 @@ class MessageLoop {
   std::shared_ptr<State> state_;
 };
 
+// Whether the caller runs on the program's UI thread: the thread that made the first message loop,
+// for as long as a loop of that thread lives. True on every thread while no loop lives (UI-free
+// code and its tests).
+bool IsUiThread();
+
+// Reports a UI-thread check that failed and aborts. Use the macro below.
+[[noreturn]] void UiThreadCheckFailed(const char* function, const char* file, int line);
+
+// VANTOR_ASSERT_UI_THREAD(); at the top of a function that must run on the UI thread: one that
+// touches state only the UI thread writes, or starts and stops workers that hand over to it. In
+// Debug builds (NDEBUG not defined) a call from any other thread, while a message loop exists,
+// names the function on standard error and aborts; in other builds it compiles to nothing. Not
+// for code that is meant to run on several threads (the report channel, the clock).
+#ifndef NDEBUG
+#define VANTOR_ASSERT_UI_THREAD()                                           \
+  do {                                                                      \
+    if (!::vantor::IsUiThread()) {                                          \
+      ::vantor::UiThreadCheckFailed(__func__, __FILE__, __LINE__);          \
+    }                                                                       \
+  } while (false)
+#else
+#define VANTOR_ASSERT_UI_THREAD() \
+  do {                            \
+  } while (false)
+#endif
+
 // The number of a registered message: the same name always gives the same number in the
 // process (from 0xC000 up), case-insensitively as the system's registered messages do.
 uint32_t RegisterWindowMessage(std::string_view name);

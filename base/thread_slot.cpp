@@ -1,5 +1,8 @@
 #include "base/thread_slot.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "base/debug_trace.h"
@@ -7,6 +10,16 @@
 namespace vantor {
 namespace {
 std::atomic<int> overdueThreads{0};
+}
+
+void SetCurrentThreadName(std::string_view name) {
+  size_t length = std::min(name.size(), kMaxThreadNameLength);
+  // Back off to the start of a character cut in two (UTF-8 continuation bytes are 10xxxxxx).
+  if (length < name.size()) {
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+  }
+  const std::string shortName(name.substr(0, length));
+  pthread_setname_np(pthread_self(), shortName.c_str());
 }
 
 // One started thread: its stop source and whether its body has returned.
@@ -24,7 +37,8 @@ void ThreadSlot::Start(std::string name, Body body) {
   Stop();
   name_ = std::move(name);
   auto run = std::make_shared<Run>();
-  run->thread = std::thread([run, body = std::move(body)] {
+  run->thread = std::thread([run, name = name_, body = std::move(body)] {
+    SetCurrentThreadName(name);
     body(run->stop.get_token());
     {
       std::lock_guard lock(run->mutex);

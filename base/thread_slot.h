@@ -13,11 +13,18 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace vantor {
 
 inline constexpr int64_t kThreadStopGraceMs = 1000;
+// The longest thread name Linux keeps, without its terminating NUL.
+inline constexpr size_t kMaxThreadNameLength = 15;
+
+// Names the calling thread as debuggers, `top -H` and /proc show it. A name longer than
+// kMaxThreadNameLength bytes is cut there, never inside a UTF-8 character.
+void SetCurrentThreadName(std::string_view name);
 
 class ThreadSlot {
  public:
@@ -28,7 +35,7 @@ class ThreadSlot {
   ThreadSlot(const ThreadSlot&) = delete;
   ThreadSlot& operator=(const ThreadSlot&) = delete;
 
-  // Stops a thread still running in the slot, then runs body on a new thread.
+  // Stops a thread still running in the slot, then runs body on a new thread named name.
   void Start(std::string name, Body body);
   // Asks the thread to stop without waiting.
   void RequestStop();

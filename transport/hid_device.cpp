@@ -73,6 +73,11 @@ void HidDevice::Close() {
   ReleaseLocked();
 }
 
+void HidDevice::CancelIo() {
+  std::lock_guard guard(connectionLock_);
+  if (connection_) connection_->Cancel();
+}
+
 bool HidDevice::Open(const std::string& path, bool read, bool write, bool overlapped,
                      bool exclusive) {
   std::lock_guard guard(connectionLock_);
@@ -170,5 +175,50 @@ bool HidDevice::UnpackInputReport(const uint8_t* report, uint32_t length) {
 }
 
 bool HidDevice::IsPresent(const std::string& path) { return backend_->IsPresent(path); }
+
+std::string HidDevice::Path() const {
+  std::lock_guard guard(connectionLock_);
+  return path_;
+}
+
+HidCapabilities HidDevice::Capabilities() const {
+  std::lock_guard guard(connectionLock_);
+  return capabilities_;
+}
+
+HidAttributes HidDevice::Attributes() const {
+  std::lock_guard guard(connectionLock_);
+  return attributes_;
+}
+
+std::vector<HidDataItem> HidDevice::InputItems() const {
+  std::lock_guard guard(connectionLock_);
+  return inputItems_;
+}
+
+std::vector<HidDataItem> HidDevice::OutputItems() const {
+  std::lock_guard guard(connectionLock_);
+  return outputItems_;
+}
+
+std::vector<HidDataItem> HidDevice::FeatureItems() const {
+  std::lock_guard guard(connectionLock_);
+  return featureItems_;
+}
+
+uint16_t HidDevice::InterfaceNumber() const {
+  std::lock_guard guard(connectionLock_);
+  return interfaceNumber_;
+}
+
+uint16_t HidDevice::CollectionNumber() const {
+  std::lock_guard guard(connectionLock_);
+  return collectionNumber_;
+}
+
+std::string HidDevice::LastError() const {
+  std::lock_guard guard(connectionLock_);
+  return lastError_;
+}
 
 }  // namespace vantor

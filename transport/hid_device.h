@@ -36,6 +36,10 @@ class HidDevice {
   bool Open(const std::string& path, bool read, bool write, bool overlapped, bool exclusive);
   // Ends a waiting read or write at once, then releases the interface. Callable from any thread.
   void Close();
+  // Ends a waiting read or write at once and fails every later one, but keeps the interface and
+  // its description until Close or Open: for a reader's stop request, so that the reader can
+  // finish with the description before its owner releases it. Callable from any thread.
+  void CancelIo();
   bool IsOpen() const;
 
   // One input report of this collection within timeoutMs (kInfiniteTimeout allowed). The report
@@ -51,15 +55,17 @@ class HidDevice {
   // Whether the interface of path is still present (the watcher's probe of a bound entry).
   bool IsPresent(const std::string& path);
 
-  const std::string& Path() const { return path_; }
-  const HidCapabilities& Capabilities() const { return capabilities_; }
-  const HidAttributes& Attributes() const { return attributes_; }
-  const std::vector<HidDataItem>& InputItems() const { return inputItems_; }
-  const std::vector<HidDataItem>& OutputItems() const { return outputItems_; }
-  const std::vector<HidDataItem>& FeatureItems() const { return featureItems_; }
-  uint16_t InterfaceNumber() const { return interfaceNumber_; }
-  uint16_t CollectionNumber() const { return collectionNumber_; }
-  const std::string& LastError() const { return lastError_; }
+  // What Open found, as copies: Close or Open on another thread may replace it at any time.
+  std::string Path() const;
+  HidCapabilities Capabilities() const;
+  HidAttributes Attributes() const;
+  // The input items as the last UnpackInputReport left them.
+  std::vector<HidDataItem> InputItems() const;
+  std::vector<HidDataItem> OutputItems() const;
+  std::vector<HidDataItem> FeatureItems() const;
+  uint16_t InterfaceNumber() const;
+  uint16_t CollectionNumber() const;
+  std::string LastError() const;
   HidBackend& Backend() const { return *backend_; }
 
  private:
@@ -67,11 +73,13 @@ class HidDevice {
   void ReleaseLocked();
 
   std::shared_ptr<HidBackend> backend_;
+  // The enumeration list belongs to the one thread that enumerates (the watcher).
   std::vector<std::string> paths_;
   size_t cursor_ = 0;
 
-  // Guards the connection pointer only, so that Close or Open from another thread can take it
-  // away from a waiting read; the read keeps its own reference until it returns.
+  // Guards everything below, so that Close or Open from another thread can take the interface
+  // away from a waiting read (which keeps its own references until it returns) and from a
+  // reader of the description.
   mutable std::mutex connectionLock_;
   std::shared_ptr<HidConnection> connection_;
   std::shared_ptr<const HidCollection> collection_;

@@ -24,17 +24,26 @@ class CommandScope {
   std::recursive_mutex* lock_;
 };
 
-// Clears the busy flag however the exchange ends.
+// Counts an exchange as running for as long as it runs, however it ends.
 class BusyScope {
  public:
-  explicit BusyScope(std::atomic<bool>& busy) : busy_(busy) { busy_.store(true, std::memory_order_relaxed); }
-  ~BusyScope() { busy_.store(false, std::memory_order_relaxed); }
+  explicit BusyScope(std::atomic<int>& busy) : busy_(busy) { busy_.fetch_add(1, std::memory_order_relaxed); }
+  ~BusyScope() { busy_.fetch_sub(1, std::memory_order_relaxed); }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
  private:
-  std::atomic<bool>& busy_;
+  std::atomic<int>& busy_;
 };
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Milliseconds until deadline, never negative.
+int MillisecondsLeft(SteadyClock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+  return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
 
 Report ToReport(const uint8_t* bytes, size_t length) {
   Report report{};
@@ -102,43 +111,43 @@ int ReportChannel::Transact(const uint8_t* request, size_t requestLength, uint8_
   BusyScope busy(busy_);
   bytesRead = 0;
   if (!IsOpened()) return kResultNoResponse;
-  const Report report = ToReport(request, requestLength);
-  const int timeout = ExchangeTimeout();
-  {
-    std::lock_guard guard(ioLock_);
-    uint32_t written = 0;
-    if (!device_.WriteReport(kReportSize, written, report.data(), timeout)) {
-      return kResultWriteFailed;
-    }
-  }
-  std::lock_guard guard(ioLock_);
-  const auto responseLength32 = static_cast<uint32_t>(std::min<size_t>(responseLength, UINT32_MAX));
-  bool ok = device_.ReadReport(responseLength32, bytesRead, response, timeout);
-  // One foreign response is tolerated: the ioLock is free between write and read, so the answer
-  // to another thread's request may come first.
-  if (!ok || bytesRead < 4 || response[3] != report[3]) {
-    ok = device_.ReadReport(responseLength32, bytesRead, response, timeout);
-  }
-  return ok ? kResultOk : kResultNoResponse;
+  return RoundTrip(ToReport(request, requestLength), response, responseLength, bytesRead,
+                  ExchangeTimeout());
 }
 
 int ReportChannel::TransactNoEcho(const uint8_t* request, size_t requestLength, uint8_t* response,
                                   size_t responseLength, uint32_t& bytesRead) {
   bytesRead = 0;
   if (!IsOpened()) return kResultNoResponse;
-  const Report report = ToReport(request, requestLength);
-  {
-    std::lock_guard guard(ioLock_);
-    uint32_t written = 0;
-    if (!device_.WriteReport(kReportSize, written, report.data(), kExchangeTimeoutMs)) {
-      return kResultWriteFailed;
-    }
-  }
+  return RoundTrip(ToReport(request, requestLength), response, responseLength, bytesRead,
+                  kExchangeTimeoutMs);
+}
+
+int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t responseLength,
+                             uint32_t& bytesRead, int timeoutMs) {
+  // Nothing else is written or read on the interface until this request has its answer: a
+  // request from another thread would otherwise meet this one's answer first.
   std::lock_guard guard(ioLock_);
-  const auto responseLength32 = static_cast<uint32_t>(std::min<size_t>(responseLength, UINT32_MAX));
-  return device_.ReadReport(responseLength32, bytesRead, response, kExchangeTimeoutMs)
-             ? kResultOk
-             : kResultNoResponse;
+  const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+  uint32_t written = 0;
+  if (!device_.WriteReport(kReportSize, written, request.data(), timeoutMs)) {
+    return kResultWriteFailed;
+  }
+  Report answer{};
+  uint32_t got = 0;
+  for (;;) {
+    if (!device_.ReadReport(kReportSize, got, answer.data(), MillisecondsLeft(deadline))) {
+      return kResultNoResponse;
+    }
+    if (got > 3 && answer[3] == request[3]) break;
+    // An answer of another command (one whose exchange timed out, or a device repeating an
+    // earlier answer) belongs to no one: pass it over while time is left.
+    if (MillisecondsLeft(deadline) == 0) return kResultNoResponse;
+  }
+  const size_t n = std::min<size_t>(responseLength, got);
+  if (response != nullptr) std::memcpy(response, answer.data(), n);
+  bytesRead = static_cast<uint32_t>(n);
+  return kResultOk;
 }
 
 bool ReportChannel::SetBulkLength(uint16_t n) {
@@ -155,6 +164,11 @@ int ReportChannel::Exchange1(const Report& request, Report& response, Exchange e
   if (exchange == Exchange::NoEcho) {
     // Light frames give way to any exchange in flight instead of waiting for it.
     if (IsBusy() || ReceiverMode()) {
+      sent = false;
+      return kResultOk;
+    }
+    std::unique_lock io(ioLock_, std::try_to_lock);
+    if (!io.owns_lock()) {
       sent = false;
       return kResultOk;
     }

@@ -2,6 +2,15 @@
 // The 64-byte request/response channel over a device's command collection: framing and checksum,
 // the exchange with its echo rule and time-outs, the three locks, and the chunked transfers of
 // every command the pages send.
+//
+// An exchange is one step under the ioLock, from the write of the request to the read of its
+// answer, so that no other thread's request can come between them. The answer is the first
+// report that repeats the request's command byte (byte 3); any other report read meanwhile (the
+// late answer of an exchange that timed out, a device repeating an earlier answer) is passed
+// over. The time-out bounds the whole exchange: 1000 ms, 5000 ms for Transact in receiver mode.
+// The commandLock or streamLock is always taken before the ioLock, never after it. A light-stream
+// step never waits: it is skipped while an exchange runs or is waiting for the ioLock, and in
+// receiver mode.
 
 #include <array>
 #include <atomic>
@@ -82,16 +91,18 @@ class ReportChannel {
   void Close();
   bool IsOpened() const { return opened_.load(std::memory_order_relaxed); }
 
-  // One exchange: returns 1 (response read), 0 (not opened / read failed) or -1 (write failed).
+  // One exchange, busy while it runs: returns 1 (its answer read), 0 (not opened, or no answer
+  // within the time-out) or -1 (write failed). The request is cut or zero-padded to 64 bytes; at
+  // most 64 bytes of the answer reach response.
   int Transact(const uint8_t* request, size_t requestLength, uint8_t* response,
                size_t responseLength, uint32_t& bytesRead);
-  // The same without the echo test and busy flag, always with the wired time-out.
+  // The same without the busy flag, always with the wired time-out (the light stream's).
   int TransactNoEcho(const uint8_t* request, size_t requestLength, uint8_t* response,
                      size_t responseLength, uint32_t& bytesRead);
 
   bool SetBulkLength(uint16_t n);
   uint16_t BulkLength() const { return bulkLength_.load(std::memory_order_relaxed); }
-  bool IsBusy() const { return busy_.load(std::memory_order_relaxed); }
+  bool IsBusy() const { return busy_.load(std::memory_order_relaxed) > 0; }
   void SetReceiverMode(bool on) { receiverMode_.store(on, std::memory_order_relaxed); }
   bool ReceiverMode() const { return receiverMode_.load(std::memory_order_relaxed); }
   void SetSynchronisedLighting(bool on) { synchronisedLighting_.store(on, std::memory_order_relaxed); }
@@ -123,11 +134,14 @@ class ReportChannel {
                    LockKind lock, Exchange exchange);
   int ChunkedRead(Command command, uint8_t* output, size_t n, uint32_t base);
   int Exchange1(const Report& request, Report& response, Exchange exchange, bool& sent);
+  // Write and answer under the ioLock, within timeoutMs for both.
+  int RoundTrip(const Report& request, uint8_t* response, size_t responseLength,
+                uint32_t& bytesRead, int timeoutMs);
   int ExchangeTimeout() const;
 
   HidDevice device_;
   std::atomic<uint16_t> bulkLength_{kMaxBulkLength};
-  std::atomic<bool> busy_{false};
+  std::atomic<int> busy_{0};  // exchanges of Transact running or waiting for the ioLock
   std::atomic<bool> opened_{false};
   std::atomic<bool> synchronisedLighting_{false};
   std::atomic<bool> receiverMode_{false};

@@ -3,13 +3,14 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/message_loop.h"
 
 namespace vantor {
 
 EventListener::EventListener(std::shared_ptr<HidBackend> backend, UsageHandler onUsage)
     : device_(std::move(backend)), onUsage_(std::move(onUsage)) {}
 
-EventListener::~EventListener() { Close(); }
+EventListener::~EventListener() { Shutdown(); }
 
 uint16_t FirstPressedUsage(HidDevice& device, const uint8_t* report, uint32_t length) {
   if (!device.UnpackInputReport(report, length)) return 0;
@@ -21,25 +22,34 @@ uint16_t FirstPressedUsage(HidDevice& device, const uint8_t* report, uint32_t le
 }
 
 bool EventListener::Open(const std::string& path) {
-  Close();
-  opened_ = device_.Open(path, true, true, true, false);
-  thread_.Start("event listener", [this](std::stop_token stop) { Listen(stop); });
-  return opened_;
+  VANTOR_ASSERT_UI_THREAD();
+  Shutdown();
+  const bool opened = device_.Open(path, true, true, true, false);
+  opened_.store(opened);
+  thread_.Start("sync", [this](std::stop_token stop) { Listen(stop); });
+  return opened;
 }
 
 void EventListener::Close() {
+  VANTOR_ASSERT_UI_THREAD();
+  Shutdown();
+}
+
+void EventListener::Shutdown() {
+  // The thread may be decoding a report with the device's input items: it ends first (the stop
+  // request cuts its waiting read short), and only then is the interface released.
   thread_.Stop();
-  opened_ = false;
+  opened_.store(false);
   device_.Close();
 }
 
 void EventListener::Listen(std::stop_token stop) {
-  if (!opened_) {
+  if (!opened_.load()) {
     SystemClock().SleepFor(kForever, stop);  // nothing to read until the page closes us
     return;
   }
-  // A read waits without a time limit; the stop request ends it by closing the interface.
-  std::stop_callback endRead(stop, [this] { device_.Close(); });
+  // A read waits without a time limit; the stop request ends it, leaving the interface to Close.
+  std::stop_callback endRead(stop, [this] { device_.CancelIo(); });
   std::vector<uint8_t> report(std::max<size_t>(device_.Capabilities().inputReportByteLength, 1));
   while (!stop.stop_requested()) {
     uint32_t got = 0;

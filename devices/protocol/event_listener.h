@@ -3,6 +3,7 @@
 // each report decoded, its first pressed usage handed to the page (the mouse and the pad send
 // 0x0401 when the user changed the active profile on the device, and the page then re-reads).
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,18 +25,20 @@ class EventListener {
   EventListener& operator=(const EventListener&) = delete;
 
   // Closes a channel still open, opens path (read and write, shared) and starts listening. The
-  // thread runs even when the open failed: it then idles until Close.
+  // thread runs even when the open failed: it then idles until Close. UI thread only.
   bool Open(const std::string& path);
-  // Stops the thread (its waiting read ends at once), then closes the interface.
+  // Stops the thread (its waiting read ends at once) and waits for it, then closes the
+  // interface. UI thread only.
   void Close();
-  bool IsOpen() const { return opened_; }
+  bool IsOpen() const { return opened_.load(); }
 
  private:
+  void Shutdown();
   void Listen(std::stop_token stop);
 
   HidDevice device_;
   UsageHandler onUsage_;
-  bool opened_ = false;
+  std::atomic<bool> opened_{false};
   ThreadSlot thread_;
 };
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <array>
 #include <atomic>
+#include <future>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -204,6 +210,65 @@ TEST(ThreadSlots, AThreadThatIgnoresStopIsReportedNotKilled) {
   EXPECT_FALSE(slot.Stop(50));
   EXPECT_EQ(ThreadSlot::OverdueCount(), before + 1);
   *release = true;  // it ends by itself later
+}
+
+std::string ThisThreadsName() {
+  std::array<char, 64> name{};
+  pthread_getname_np(pthread_self(), name.data(), name.size());
+  return name.data();
+}
+
+TEST(ThreadNames, AreCutToWhatLinuxKeepsAndSlotsNameTheirThreads) {
+  struct Case {
+    std::string_view given;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"sync", "sync"},
+      {"single instance", "single instance"},  // exactly 15 bytes
+      {"desktop settings", "desktop setting"},
+      {"abcdefghijklmn\xC3\xA9", "abcdefghijklmn"},  // an "é" across the limit is left out whole
+  };
+  for (const Case& c : cases) {
+    std::string seen;
+    std::thread thread([&] {
+      SetCurrentThreadName(c.given);
+      seen = ThisThreadsName();
+    });
+    thread.join();
+    EXPECT_EQ(seen, c.kept) << c.given;
+  }
+
+  ThreadSlot slot;
+  std::promise<std::string> named;
+  slot.Start("desktop settings", [&](std::stop_token) { named.set_value(ThisThreadsName()); });
+  EXPECT_EQ(named.get_future().get(), "desktop setting");
+  EXPECT_TRUE(slot.Stop());
+}
+
+TEST(UiThread, IsTheThreadOfTheFirstLoopWhileItLives) {
+  auto onAnotherThread = [] {
+    bool ui = false;
+    std::thread thread([&] { ui = IsUiThread(); });
+    thread.join();
+    return ui;
+  };
+  EXPECT_TRUE(IsUiThread());  // no loop: no thread is refused
+  EXPECT_TRUE(onAnotherThread());
+  {
+    MessageLoop loop;
+    EXPECT_TRUE(IsUiThread());
+    EXPECT_FALSE(onAnotherThread());
+    bool workerIsUi = true;
+    std::thread worker([&] {
+      MessageLoop workersLoop;  // a second loop elsewhere does not move the UI thread
+      workerIsUi = IsUiThread();
+    });
+    worker.join();
+    EXPECT_FALSE(workerIsUi);
+    EXPECT_TRUE(IsUiThread());
+  }
+  EXPECT_TRUE(onAnotherThread());
 }
 
 }  // namespace

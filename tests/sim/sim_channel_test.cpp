@@ -167,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehaviourCase{"Stale", {.staleAnswer = 1}, kResultOk},
         MisbehaviourCase{"StatusFF", {.errorStatus = 1, .status = 0xFF}, kResultStatusFF},
         MisbehaviourCase{"StatusFE", {.errorStatus = 1, .status = 0xFE}, kResultStatusFE},
-        // Answers after the first read's 1000 ms time-out, within the second read.
-        MisbehaviourCase{"SlowWithinTwoReads", {.answerDelayMs = 1500}, kResultOk},
+        // The 1000 ms time-out bounds the whole exchange.
+        MisbehaviourCase{"SlowWithinTheTimeOut", {.answerDelayMs = 500}, kResultOk},
+        MisbehaviourCase{"SlowerThanTheTimeOut", {.answerDelayMs = 1500}, kResultNoResponse},
         MisbehaviourCase{"UnplugMidTransfer", {.unplugAfter = 1}, kResultNoResponse}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -227,8 +228,9 @@ TEST_F(SimChannelTest, TheEventChannelSeesTheProfileButtonAndNotCommandTraffic) 
   ASSERT_TRUE(ok);
   EXPECT_EQ(report, (std::array<uint8_t, 3>{0x03, 0x01, 0x04}));
   ASSERT_TRUE(device.UnpackInputReport(report.data(), 3));
-  ASSERT_FALSE(device.InputItems().empty());
-  const HidDataItem& first = device.InputItems()[0];
+  const std::vector<HidDataItem> items = device.InputItems();
+  ASSERT_FALSE(items.empty());
+  const HidDataItem& first = items[0];
   ASSERT_TRUE(first.isButton);
   ASSERT_FALSE(first.usages.empty());
   EXPECT_EQ(first.usages[0], kProfileChangedUsage);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "sim/sim_backend.h"
@@ -104,6 +105,51 @@ TEST_F(HidDeviceTest, CloseFromAnotherThreadEndsAnInfiniteRead) {
   EXPECT_EQ(got, 0u);
   closer.join();
   EXPECT_FALSE(device.IsOpen());
+}
+
+TEST_F(HidDeviceTest, DecodingOnOneThreadWhileAnotherClosesAndReopens) {
+  // After each decode the owner closes and reopens the collection while the reader still looks
+  // at what it decoded: nothing the reader looks at may be released under it.
+  HidDevice device(backend);
+  const std::string path = MousePath(1, 3);
+  ASSERT_TRUE(device.Open(path, true, false, true, false));
+  std::atomic<bool> done{false};
+  std::atomic<int> decoded{0};
+  std::atomic<int> reopenings{0};
+  std::atomic<int> wrong{0};
+  std::thread presses([&] {
+    while (!done.load()) {
+      mouse->EmitConsumerUsage(0x0401);
+      std::this_thread::yield();
+    }
+  });
+  std::thread reader([&] {
+    std::array<uint8_t, 8> report{};
+    while (!done.load()) {
+      uint32_t got = 0;
+      if (!device.ReadReport(report.size(), got, report.data(), 20)) continue;
+      if (!device.UnpackInputReport(report.data(), got)) continue;
+      const int reopened = reopenings.load();
+      ++decoded;
+      for (const HidDataItem& item : device.InputItems()) {
+        const uint16_t usage = item.usages.empty() ? 0 : item.usages[0];
+        if (item.isButton && usage != 0x0401 && usage != 0) ++wrong;
+      }
+      while (reopenings.load() == reopened && !done.load()) std::this_thread::yield();
+    }
+  });
+  bool reopened = true;
+  for (int round = 0; round < 100 && reopened; ++round) {
+    while (decoded.load() == round) std::this_thread::yield();
+    device.Close();
+    reopened = device.Open(path, true, false, true, false);
+    ++reopenings;
+  }
+  done.store(true);
+  presses.join();
+  reader.join();
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST_F(HidDeviceTest, UnplugEndsAWaitingReadAndThePresenceProbeFails) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <numeric>
 #include <thread>
 
@@ -11,6 +13,14 @@
 
 namespace vantor {
 namespace {
+
+// A device's answer to command with the given status and no data.
+Report Answer(Command command, uint8_t status = 0) {
+  Report answer = BuildRequest(command);
+  answer[7] = status;
+  SealReport(answer);
+  return answer;
+}
 
 const std::string kCommandPath = MakeInterfacePath("sim:/mouse0", MAKER_VENDOR_ID, 0x2210, 1, 4);
 
@@ -27,6 +37,10 @@ class ChannelTest : public ::testing::Test {
   }
 
   std::vector<Report> Sent() const { return mouse->RequestLog(); }
+
+  // An answer the mouse sends unasked on its command collection, as a late or repeated answer
+  // arrives.
+  bool SendStray(const Report& answer) { return mouse->EmitInput(kSimCommandInterface, answer); }
 
   std::shared_ptr<SimHidBackend> backend;
   std::shared_ptr<SimMouse> mouse;
@@ -208,10 +222,115 @@ TEST_F(ChannelTest, StaleAnswerIsPassedOverForTheRightOne) {
   EXPECT_TRUE(std::equal(back.begin(), back.end(), expected.begin()));
 }
 
-TEST_F(ChannelTest, SilentDeviceGivesNoResponseAfterTwoReads) {
+TEST_F(ChannelTest, SilentDeviceGivesNoResponseAfterTheTimeOut) {
   mouse->SetMisbehaviour(With(&SimMisbehaviour::noAnswer, kSimAlways));
-  EXPECT_EQ(channel->CmdBegin(), kResultNoResponse);  // two 1000 ms read time-outs
+  EXPECT_EQ(channel->CmdBegin(), kResultNoResponse);  // after the exchange's 1000 ms
   EXPECT_EQ(Sent().size(), 1u);
+  EXPECT_FALSE(channel->IsBusy());
+}
+
+TEST_F(ChannelTest, StrayAnswersOfOtherCommandsArePassedOverForTheRightOne) {
+  struct Case {
+    const char* name;
+    std::vector<Report> strays;
+  };
+  const Case cases[] = {
+      {"one stray", {Answer(Command::StreamLight)}},
+      {"several strays", {Answer(Command::StreamLight), Answer(Command::Begin), Answer(Command::StreamLight)}},
+      {"strays with error status",
+       {Answer(Command::WriteBlock, kStatusErrorFF), Answer(Command::StreamLight, kStatusErrorFE)}},
+  };
+  std::vector<uint8_t> memory(SimMouse::kSettingsSize);
+  std::iota(memory.begin(), memory.end(), uint8_t{1});
+  ASSERT_TRUE(mouse->SetSettingsMemory(memory));
+  for (const Case& c : cases) {
+    for (const Report& stray : c.strays) ASSERT_TRUE(SendStray(stray));
+    std::vector<uint8_t> back(20);
+    ASSERT_EQ(channel->CmdReadBlock(back.data(), back.size(), 130), kResultOk) << c.name;
+    EXPECT_TRUE(std::equal(back.begin(), back.end(), memory.begin() + 130)) << c.name;
+  }
+
+  // A light frame's exchange passes them over too.
+  ASSERT_TRUE(SendStray(Answer(Command::ReadBlock, kStatusErrorFF)));
+  const std::vector<uint8_t> frame(21, 0x5A);
+  const Report request = BuildRequest(Command::StreamLight, 21, 0, frame);
+  Report answer{};
+  uint32_t got = 0;
+  ASSERT_EQ(channel->TransactNoEcho(request.data(), request.size(), answer.data(), answer.size(), got), kResultOk);
+  EXPECT_EQ(answer[3], 0x12);
+  EXPECT_EQ(answer[7], 0);
+  EXPECT_EQ(mouse->LastLedFrame(), frame);
+}
+
+TEST_F(ChannelTest, StraysArrivingAllTheTimeDoNotStretchTheExchange) {
+  mouse->SetMisbehaviour(With(&SimMisbehaviour::noAnswer, kSimAlways));
+  std::atomic<bool> done{false};
+  std::thread strays([&] {
+    while (!done.load()) {
+      SendStray(Answer(Command::StreamLight));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  // None of them is the answer; the exchange still ends at its time-out.
+  EXPECT_EQ(channel->CmdBegin(), kResultNoResponse);
+  done.store(true);
+  strays.join();
+  EXPECT_EQ(Sent().size(), 1u);
+}
+
+TEST_F(ChannelTest, LightFramesAndSettingsTrafficFromTwoThreadsKeepTheirOwnAnswers) {
+  // The frame push and a settings write meet on one channel: every answer must reach the
+  // request it belongs to, whichever thread sent it.
+  constexpr int kSettingsRounds = 150;
+  std::latch start(2);
+  std::atomic<bool> settingsDone{false};
+  std::atomic<int> lightWrong{0};
+  std::atomic<int> settingsWrong{0};
+  auto failed = [&] { return lightWrong.load() + settingsWrong.load() > 0; };
+
+  std::thread light([&] {
+    std::vector<uint8_t> frame(3 * SimMouse::kLedCount);
+    start.arrive_and_wait();
+    for (int i = 0; !settingsDone.load() && !failed(); ++i) {
+      std::iota(frame.begin(), frame.end(), static_cast<uint8_t>(i));
+      if (i % 2 == 1) {
+        // The page's own path: skipped while a settings exchange is in flight.
+        if (channel->CmdStreamLight(frame.data(), frame.size()) != kResultOk) ++lightWrong;
+        continue;
+      }
+      const Report request =
+          BuildRequest(Command::StreamLight, static_cast<uint8_t>(frame.size()), 0, frame);
+      Report answer{};
+      uint32_t got = 0;
+      const int result =
+          channel->TransactNoEcho(request.data(), request.size(), answer.data(), answer.size(), got);
+      // The mouse echoes command, length and offset.
+      if (result != kResultOk || answer[7] != 0 ||
+          !std::equal(request.begin() + 3, request.begin() + 7, answer.begin() + 3)) {
+        ++lightWrong;
+      }
+    }
+  });
+  std::thread settings([&] {
+    start.arrive_and_wait();
+    for (int r = 0; r < kSettingsRounds && !failed(); ++r) {
+      const size_t length = 1 + static_cast<size_t>(r * 7) % 100;  // one or two steps
+      const auto offset = static_cast<uint16_t>(1 + (r * 53) % (SimMouse::kSettingsSize - 101));
+      std::vector<uint8_t> data(length);
+      std::iota(data.begin(), data.end(), static_cast<uint8_t>(r + 1));
+      std::vector<uint8_t> back(length);
+      if (channel->CmdWriteBlock(data.data(), length, offset) != kResultOk ||
+          channel->CmdReadBlock(back.data(), length, offset) != kResultOk || back != data) {
+        ++settingsWrong;
+      }
+    }
+    settingsDone.store(true);
+  });
+  light.join();
+  settings.join();
+  EXPECT_EQ(lightWrong.load(), 0);
+  EXPECT_EQ(settingsWrong.load(), 0);
+  EXPECT_EQ(mouse->BadChecksumCount(), 0u);
   EXPECT_FALSE(channel->IsBusy());
 }
 

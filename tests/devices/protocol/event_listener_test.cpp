@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -54,6 +55,30 @@ TEST_F(EventListenerTest, UnplugAndAFailedOpenLeaveAnIdleThreadThatStopsAtOnce) 
   listener.Close();
   EXPECT_EQ(ThreadSlot::OverdueCount(), overdue);
   EXPECT_TRUE(usages.empty());
+}
+
+TEST_F(EventListenerTest, ClosingWhileReportsArriveLeavesNothingBehind) {
+  // The mouse sends without pause while the page closes and reopens the channel: the close must
+  // not pull the device's input items away from a report being decoded.
+  std::atomic<bool> done{false};
+  std::thread presses([&] {
+    while (!done.load()) {
+      mouse->EmitConsumerUsage(kProfileChangedUsage);
+      std::this_thread::yield();
+    }
+  });
+  const int overdue = ThreadSlot::OverdueCount();
+  for (size_t round = 1; round <= 40; ++round) {
+    ASSERT_TRUE(listener.Open(consumerPath));
+    ASSERT_TRUE(WaitForUsages(round));  // decoding is under way
+    listener.Close();
+    EXPECT_FALSE(listener.IsOpen());
+  }
+  done.store(true);
+  presses.join();
+  EXPECT_EQ(ThreadSlot::OverdueCount(), overdue);
+  std::lock_guard lock(mutex);
+  for (uint16_t usage : usages) EXPECT_EQ(usage, kProfileChangedUsage);
 }
 
 }  // namespace
