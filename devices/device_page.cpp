@@ -249,6 +249,7 @@ bool CBrevinUSBDevice::StreamFrame() {
 }
 
 void CBrevinUSBDevice::PushLightFrame() {
+  VANTOR_ASSERT_UI_THREAD();
   // The zeros a page starts with are no frame: sent, they would switch the device's lights off.
   if (!IsStreamingAllowed() || !IsFrameComputed()) return;
   for (int i = 0; i < ledCount_; ++i) {
@@ -277,6 +278,7 @@ void CBrevinUSBDevice::KillItemTimer(uintptr_t id) {
 }
 
 void CBrevinUSBDevice::OnItemTimer(uintptr_t id) {
+  VANTOR_ASSERT_UI_THREAD();
   KillItemTimer(id);
   switch (id) {
     case kTimerDeviceReady:
@@ -326,12 +328,14 @@ void CBrevinUSBDevice::LightThreadBody(std::stop_token stop) {
 }
 
 void CBrevinUSBDevice::OpenEventChannel(const std::string& path) {
+  VANTOR_ASSERT_UI_THREAD();
   if (!backend_) return;
   if (!events_) events_ = std::make_unique<EventListener>(backend_, [this](uint16_t usage) { OnDeviceUsage(usage); });
   events_->Open(path);
 }
 
 void CBrevinUSBDevice::CloseEventChannel() {
+  VANTOR_ASSERT_UI_THREAD();
   if (events_) events_->Close();
 }
 
