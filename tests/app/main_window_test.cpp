@@ -308,6 +308,19 @@ TEST(MainWindowTables, WorkToolBlockDescribesTheOptionTable) {
   EXPECT_EQ(word(17), 0u);  // past the table
 }
 
+// Every byte the service tool receives: its header, then vendor, product and kind of the four
+// kinds in their fixed order, the rest zero.
+TEST(MainWindowTables, WorkToolBlockIsFixedToTheByte) {
+  std::array<uint32_t, 256> words{};
+  const uint32_t head[] = {2, 3, 0, 2, 4, MAKER_VENDOR_ID, 0x2210, 2, 0, 0, 1, MAKER_VENDOR_ID, 0x1004, 3, 0, 0, 7};
+  std::copy(std::begin(head), std::end(head), words.begin());
+  std::array<uint8_t, 1024> expected{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t b = 0; b < 4; ++b) expected[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+  }
+  EXPECT_EQ(BuildWorkToolBlock(), expected);
+}
+
 TEST(MainWindowTables, DisplayDpiNeedsAMonitorLargerThan1500By960) {
   struct Case {
     int width, height, dpi;
