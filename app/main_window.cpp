@@ -103,26 +103,6 @@ bool SameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
          a.usagePage == b.usagePage && a.usage == b.usage;
 }
 
-// The function tabs, numbered as the pages' function switch counts them; 0 for other names.
-int FunctionTabNumber(const std::string& name) {
-  for (size_t i = 0; i < kFunctionTabNames.size(); ++i) {
-    if (EqualsNoCase(name, kFunctionTabNames[i])) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
-bool NameIn(const std::string& name, std::initializer_list<const char*> names) {
-  for (const char* n : names) {
-    if (EqualsNoCase(name, n)) return true;
-  }
-  return false;
-}
-
-bool StartsWithNoCase(const std::string& name, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return name.size() >= n && EqualsNoCase(std::string_view(name).substr(0, n), prefix);
-}
-
 // Posts a message to every window of this program: the nearest a Linux desktop has to a
 // broadcast to all applications.
 void BroadcastToApplications(uint32_t message, ui::WParam wParam, ui::LParam lParam) {
@@ -929,147 +909,75 @@ void CMainWnd::OnTimer(uintptr_t id) {
 
 // --- notifications --------------------------------------------------------------------------
 
-void CMainWnd::RouteToPage(PanelRoute route, ui::TNotifyUI& msg) {
-  if (CBrevinUSBDevice* page = ActivePage()) page->OnPanelNotify(route, msg);
-}
-
 void CMainWnd::Notify(ui::TNotifyUI& msg) {
   if (msg.sType == ui::DUI_MSGTYPE_WINDOWINIT) {
     OnWindowInit();
     return;
   }
   if (!msg.pSender) return;
-  const std::string name = msg.pSender->GetName().GetData();
-  const std::string& type = msg.sType.GetData();
-  if (type == ui::DUI_MSGTYPE_CLICK) {
-    OnClick(msg, name);
-  } else if (type == ui::DUI_MSGTYPE_SELECTCHANGED) {
-    OnSelectChanged(msg, name);
-  } else if (type == ui::DUI_MSGTYPE_VALUECHANGED || type == ui::DUI_MSGTYPE_MOVEVALUECHANGED) {
-    if (StartsWithNoCase(name, "DPI_slider_") ||
-        NameIn(name, {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})) {
-      RouteToPage(PanelRoute::Performance, msg);
-    } else if (type == ui::DUI_MSGTYPE_VALUECHANGED) {
-      if (EqualsNoCase(name, "repeat_rate_slider")) RouteToPage(PanelRoute::Keyboard, msg);
-      else if (StartsWithNoCase(name, "6533_eq_hz_slider_") || NameIn(name, {"6533_MicIn_slider", "6533_MicMoniter_slider"}))
-        RouteToPage(PanelRoute::Headset, msg);
-      else if (NameIn(name, {"deng_light_slider", "deng_speed_slider"})) RouteToPage(PanelRoute::Lighting, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_KILLFOCUS) {
-    if (StartsWithNoCase(name, "zentik_DPI_edit_") || StartsWithNoCase(name, "DPI_edit_")) {
-      RouteToPage(PanelRoute::Performance, msg);
-    } else if (NameIn(name, {"deng_edit_R", "deng_edit_G", "deng_edit_B"})) {
-      RouteToPage(PanelRoute::Lighting, msg);
-    } else if (EqualsNoCase(name, "keyset_keyboard_text_edit")) {
-      SendMessage(UWM_HOOK_CONTROL, 0);
-    } else if (NameIn(name, {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"})) {
-      RouteToPage(PanelRoute::Recoil, msg);
-    } else if (EqualsNoCase(name, "macro_delay")) {
-      RouteToPage(PanelRoute::Macro, msg);
-    } else if (StartsWithNoCase(name, "keyset_")) {
-      RouteToPage(PanelRoute::KeyAssignment, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_SETFOCUS) {
-    if (EqualsNoCase(name, "keyset_keyboard_text_edit")) SendMessage(UWM_HOOK_CONTROL, 1);
-  } else if (type == ui::DUI_MSGTYPE_ITEMACTIVATE) {
-    if (EqualsNoCase(name, "macro_action")) RouteToPage(PanelRoute::Macro, msg);
-  } else if (type == ui::DUI_MSGTYPE_ITEMSELECT) {
-    if (EqualsNoCase(name, "device_profile_combo")) {
-      SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs);
-    } else if (StartsWithNoCase(name, "light_combo_")) {
-      RouteToPage(PanelRoute::Lighting, msg);
-    } else if (StartsWithNoCase(name, "keyset_")) {
-      RouteToPage(PanelRoute::KeyAssignment, msg);
-    } else if (EqualsNoCase(name, "macro_name_list")) {
-      RouteToPage(PanelRoute::Macro, msg);
-    } else if (EqualsNoCase(name, "custom_eq_name_combo")) {
-      RouteToPage(PanelRoute::Headset, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_COLORCHANGED) {
-    if (EqualsNoCase(name, "deng_Color_Pallet")) RouteToPage(PanelRoute::Lighting, msg);
-  } else if (type == "click_select_end") {
-    if (NameIn(name, {"device_key_light", "mouse_device_key_light"})) RouteToPage(PanelRoute::Lighting, msg);
-  } else if (type == ui::DUI_MSGTYPE_WINDOWSIZE) {
-    if (EqualsNoCase(name, "root") && displayChanged_) {
-      displayChanged_ = false;
-      ApplyDisplayScale();
-    }
+  const std::optional<RoutedNotify> routed = FindNotifyRoute(msg.sType.view(), msg.pSender->GetName().view());
+  if (!routed) return;
+  if (const auto* action = std::get_if<MainAction>(&routed->route->target)) {
+    OnMainAction(*action, routed->index);
+  } else if (CBrevinUSBDevice* page = ActivePage()) {
+    page->OnPanelNotify(PanelNotify{std::get<PanelAction>(routed->route->target), routed->index, msg});
   }
 }
 
-void CMainWnd::OnClick(ui::TNotifyUI& msg, const std::string& name) {
-  if (EqualsNoCase(name, "closebtn")) {
-    CloseAuxiliaryWindows();
-    ShowWindow(false);
-  } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
-    ShowWindow(false);
-  } else if (EqualsNoCase(name, "control_light_status")) {
-    ToggleLightSwitch();
-  } else if (EqualsNoCase(name, "minbtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
-  } else if (EqualsNoCase(name, "maxbtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
-  } else if (EqualsNoCase(name, "restorebtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
-  } else if (EqualsNoCase(name, "default_btn")) {
-    if (CBrevinUSBDevice* page = ActivePage()) {
-      if (ShowMessageBox(GetHWND(), "", "message_text_22", m_pm.GetDPI(), true, kMessageBoxConfirmCancel) == 1) {
-        page->ResetToDefaults();
+void CMainWnd::OnMainAction(MainAction action, int index) {
+  switch (action) {
+    case MainAction::Ignore:
+      break;
+    case MainAction::CloseToTray:
+      CloseAuxiliaryWindows();
+      ShowWindow(false);
+      break;
+    case MainAction::HideWindow:
+      ShowWindow(false);
+      break;
+    case MainAction::LightSwitch:
+      ToggleLightSwitch();
+      break;
+    case MainAction::Minimise:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
+      break;
+    case MainAction::Maximise:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+      break;
+    case MainAction::Restore:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+      break;
+    case MainAction::ResetToDefaults:
+      if (CBrevinUSBDevice* page = ActivePage()) {
+        if (ShowMessageBox(GetHWND(), "", "message_text_22", m_pm.GetDPI(), true, kMessageBoxConfirmCancel) == 1) {
+          page->ResetToDefaults();
+        }
       }
-    }
-  } else if (EqualsNoCase(name, "device_select_prev")) {
-    SelectPrevious();
-  } else if (EqualsNoCase(name, "device_select_next")) {
-    SelectNext();
-  } else if (EqualsNoCase(name, "reset_repeat_btn")) {
-    RouteToPage(PanelRoute::Keyboard, msg);
-  } else if (NameIn(name, {"device_add_btn", "device_sub_btn", "device_copy_btn", "device_import_btn", "device_export_btn",
-                           "device_reset_btn", "device_profile_edit_save_btn", "profile_fun_spread_btn"})) {
-    RouteToPage(PanelRoute::Profile, msg);
-  } else if (NameIn(name, {"key_butt_keysave", "key_butt_keydefalut", "key_butt_keycancel", "key_butt_prosave"}) ||
-             StartsWithNoCase(name, "key_")) {
-    RouteToPage(PanelRoute::KeyAssignment, msg);
-  } else if (NameIn(name, {"custom_bright_color_btn", "custom_off_color_btn"}) || StartsWithNoCase(name, "color_option_")) {
-    RouteToPage(PanelRoute::Lighting, msg);
-  } else if (StartsWithNoCase(name, "windowdeviceset_")) {
-    if (auto split = SplitIndexedName(name)) OpenDesktopSettings(split->index);
-  } else if (StartsWithNoCase(name, "macro_btn_") || StartsWithNoCase(name, "macro_inset_")) {
-    RouteToPage(PanelRoute::Macro, msg);
-  } else if (NameIn(name, {"shootdate_save_btn", "shootdate_reset_btn", "shootdate_import_btn", "shootdate_export_btn",
-                           "bullet_selected_prev", "bullet_selected_next"})) {
-    RouteToPage(PanelRoute::Recoil, msg);
-  } else if (NameIn(name, {"hs_EQ_btn_save", "hs_EQ_btn_delete"})) {
-    RouteToPage(PanelRoute::Headset, msg);
-  }
-  // "skinbtn", "setbtn" and "deng_same_mode" open windows and features that are not part of
-  // the program yet.
-}
-
-void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg, const std::string& name) {
-  if (EqualsNoCase(name, "device_select")) {
-    OnSelectorSelectionChanged();
-  } else if (const int tab = FunctionTabNumber(name); tab != 0) {
-    auto* option = static_cast<ui::COptionUI*>(msg.pSender->GetInterface("Option"));
-    CBrevinUSBDevice* page = ActivePage();
-    if (page && (!option || option->IsSelected())) {
-      page->SetFunctionSwitch(tab);
-      page->OnPanelNotify(PanelRoute::Profile, msg);
-    }
-  } else if (StartsWithNoCase(name, "DPI_enable_check_") || StartsWithNoCase(name, "polling_rate_option_") ||
-             StartsWithNoCase(name, "DPI_model_") || NameIn(name, {"pointer_precision_check", "scrolls_page_check"})) {
-    RouteToPage(PanelRoute::Performance, msg);
-  } else if (StartsWithNoCase(name, "repeat_delay_check_") || NameIn(name, {"winlockflag_option", "wflag_option", "6flag_option"})) {
-    RouteToPage(PanelRoute::Keyboard, msg);
-  } else if (StartsWithNoCase(name, "shoot_gun_op_") || StartsWithNoCase(name, "bullet_op_") ||
-             NameIn(name, {"bullet_x_check", "bullet_y_check"})) {
-    RouteToPage(PanelRoute::Recoil, msg);
-  } else if (StartsWithNoCase(name, "magic_option_") || StartsWithNoCase(name, "6533_eq_option_") ||
-             NameIn(name, {"magic_enable_option", "6533_MicIn_option", "6533_MicMoniter_option"})) {
-    RouteToPage(PanelRoute::Headset, msg);
-  } else if (StartsWithNoCase(name, "key_ComBox_check_")) {
-    RouteToPage(PanelRoute::KeyAssignment, msg);
-  } else if (NameIn(name, {"deng_FXL_check", "deng_FXR_check", "deng_7color_check"})) {
-    RouteToPage(PanelRoute::Lighting, msg);
+      break;
+    case MainAction::SelectPrevious:
+      SelectPrevious();
+      break;
+    case MainAction::SelectNext:
+      SelectNext();
+      break;
+    case MainAction::SelectorChanged:
+      OnSelectorSelectionChanged();
+      break;
+    case MainAction::DesktopSettings:
+      OpenDesktopSettings(index);
+      break;
+    case MainAction::ProfileSwitchSoon:
+      SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs);
+      break;
+    case MainAction::HookControl:
+      SendMessage(UWM_HOOK_CONTROL, static_cast<ui::WParam>(index));
+      break;
+    case MainAction::DisplayChanged:
+      if (displayChanged_) {
+        displayChanged_ = false;
+        ApplyDisplayScale();
+      }
+      break;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/device_option.h"
 #include "app/language.h"
+#include "app/notify_routes.h"
 #include "base/thread_slot.h"
 #include "devices/device_page.h"
 #include "macros/device_hook.h"
@@ -142,9 +143,8 @@ class CMainWnd : public ui::WindowImplBase {
   void CreatePages();
   void CreatePage(const DeviceIdentity& entry);
   void OnTimer(uintptr_t id);
-  void OnClick(ui::TNotifyUI& msg, const std::string& name);
-  void OnSelectChanged(ui::TNotifyUI& msg, const std::string& name);
-  void RouteToPage(PanelRoute route, ui::TNotifyUI& msg);
+  // What a control of the main window's own asks for; index: the route's number.
+  void OnMainAction(MainAction action, int index);
   void OnSelectorSelectionChanged();
   void ShowPowerItemOf(CDeviceOptionUI* item);
   void RestoreAndRaise();
