@@ -8,47 +8,21 @@
 #include <memory>
 
 #include "app/app_messages.h"
-#include "app/device_option.h"
+#include "app/control_classes.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "automation/demo_devices.h"
 #include "automation/script_runner.h"
 #include "base/folders.h"
-#include "controls/custom_controls.h"
-#include "devices/device_pages.h"
-#include "devices/headset_panels.h"
-#include "keys_lighting/key_panel.h"
-#include "keys_lighting/light_panel.h"
-#include "macros/macro_panels.h"
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
 #include "platform/single_instance.h"
-#include "profiles/profile_panel.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
-#include "windows/update_info_item.h"
 
 namespace vantor {
 
 namespace {
-
-// The program's own classes beyond the custom controls, in the order the program registers them.
-void RegisterAppControls() {
-  ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
-  factory->RegistControl("CUpdateInfoListItemUI", [] { return static_cast<ui::CControlUI*>(new CUpdateInfoListItemUI); });
-  factory->RegistControl("CDeviceOptionUI", [] { return static_cast<ui::CControlUI*>(new CDeviceOptionUI); });
-  factory->RegistControl("CMpDevicePowerUI", [] { return static_cast<ui::CControlUI*>(new CMpDevicePowerUI); });
-  factory->RegistControl("CLightControlUI", [] { return static_cast<ui::CControlUI*>(new CLightControlUI); });
-  factory->RegistControl("CMacroControlUI", [] { return static_cast<ui::CControlUI*>(new CMacroControlUI); });
-  factory->RegistControl("CKeySetControlUI", [] { return static_cast<ui::CControlUI*>(new CKeySetControlUI); });
-  factory->RegistControl("CDeviceProfileUI", [] { return static_cast<ui::CControlUI*>(new CDeviceProfileUI); });
-  factory->RegistControl("CShootControlUI", [] { return static_cast<ui::CControlUI*>(new CShootControlUI); });
-  factory->RegistControl("CMagicControlUI", [] { return static_cast<ui::CControlUI*>(new CMagicControlUI); });
-  factory->RegistControl("CVoice6533ControlUI", [] { return static_cast<ui::CControlUI*>(new CVoice6533ControlUI); });
-  factory->RegistControl("CBrevinUSBDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinUSBDevice); });
-  factory->RegistControl("CBrevinMousePadDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinMousePadDevice); });
-  factory->RegistControl("CBrevinRU6533Device", [] { return static_cast<ui::CControlUI*>(new CBrevinRU6533Device); });
-}
 
 // File dialogs of a scripted run: each answers the path the script queued, or is cancelled.
 class ScriptedFileChooser final : public FileChooser {
@@ -181,8 +155,7 @@ bool SetUpResources(const std::string& programFolder) {
   ui::CPaintManagerUI::SetResourceType(1);
   ui::CPaintManagerUI::SetResourcePath((programFolder + "skin/").c_str());
   const bool loaded = ui::CResourceManager::GetInstance()->LoadResource("res.xml");
-  RegisterCustomControls();
-  RegisterAppControls();
+  RegisterProgramControls();
   return loaded;
 }
 

@@ -1,26 +1,17 @@
 #include "app/main_window.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "app/app_messages.h"
+#include "app/control_classes.h"
+#include "app/device_kinds.h"
 #include "app/device_watcher.h"
 #include "base/debug_trace.h"
 #include "base/folders.h"
-#include "controls/circle_progress.h"
-#include "controls/device_key_button.h"
-#include "controls/image_buttons.h"
-#include "controls/indexed_name.h"
 #include "devices/device_pages.h"
-#include "devices/headset_panels.h"
-#include "keys_lighting/key_panel.h"
-#include "keys_lighting/light_panel.h"
-#include "macros/macro_panels.h"
-#include "profiles/profile_panel.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
-#include "windows/update_info_item.h"
 
 namespace vantor {
 
@@ -29,7 +20,6 @@ namespace {
 using ui::CControlUI;
 using ui::EqualsNoCase;
 
-constexpr const char* kDeviceOptionLayout = "XML/CustomControlXML/DeviceOption.xml";
 constexpr const char* kPowerItemLayout = "XML/CustomControlXML/MpDevicePower.xml";
 constexpr const char* kTrayMenuLayout = "menu.xml";
 constexpr int kScaledWidth = 1000;
@@ -43,37 +33,7 @@ constexpr int kRaisePauseMs = 10;
 constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
                                                        "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
 
-// Layout tags the main window makes itself: classes, and subtrees built from their own files.
-CControlUI* CreateTaggedControl(const char* tag) {
-  struct ClassTag {
-    const char* tag;
-    CControlUI* (*make)();
-  };
-  static const ClassTag kClasses[] = {
-      {"CircleProgress", [] { return static_cast<CControlUI*>(new CCircleProgressUI); }},
-      {"SelectPanel", [] { return static_cast<CControlUI*>(new CSelectPanelUI); }},
-      {"DeviceKeyButton", [] { return static_cast<CControlUI*>(new CDeviceKeyButtonUI); }},
-      {"HandImgButton", [] { return static_cast<CControlUI*>(new CHandImgButtonUI); }},
-      {"HandImgSelectButton", [] { return static_cast<CControlUI*>(new CHandImgSelectButtonUI); }},
-      {"RedioMacroButton", [] { return static_cast<CControlUI*>(new CRedioMacroButtonUI); }},
-      {"ComboEditContainerElement", [] { return static_cast<CControlUI*>(new CComboEditContainerElementUI); }},
-      {"BrevinMousePadDevice", [] { return static_cast<CControlUI*>(new CBrevinMousePadDevice); }},
-      {"BrevinRU6533Device", [] { return static_cast<CControlUI*>(new CBrevinRU6533Device); }},
-      {"BrevinMouseDevice", [] { return static_cast<CControlUI*>(new CBrevinMouseDevice); }},
-      {"BrevinKeyboardDevice", [] { return static_cast<CControlUI*>(new CBrevinKeyboardDevice); }},
-      {"DeviceProfile", [] { return static_cast<CControlUI*>(new CDeviceProfileUI); }},
-      {"LightControl", [] { return static_cast<CControlUI*>(new CLightControlUI); }},
-      {"MagicControl", [] { return static_cast<CControlUI*>(new CMagicControlUI); }},
-      {"Voice6533Control", [] { return static_cast<CControlUI*>(new CVoice6533ControlUI); }},
-      {"KeySetControl", [] { return static_cast<CControlUI*>(new CKeySetControlUI); }},
-      {"ShootControl", [] { return static_cast<CControlUI*>(new CShootControlUI); }},
-  };
-  for (const ClassTag& c : kClasses) {
-    if (EqualsNoCase(tag, c.tag)) return c.make();
-  }
-  return nullptr;
-}
-
+// Layout tags the main window builds from files of their own.
 const char* SubtreeFileForTag(const char* tag) {
   struct SubtreeTag {
     const char* tag;
@@ -95,7 +55,20 @@ const char* SubtreeFileForTag(const char* tag) {
   return nullptr;
 }
 
-bool IsMouseKind(DeviceKind kind) { return kind == DeviceKind::Mouse || kind == DeviceKind::ReceiverMouse; }
+// Pages and entries of one kind (a mouse behind a receiver is a mouse).
+bool SameKind(DeviceKind a, DeviceKind b) {
+  const DeviceKindRow* row = FindDeviceKind(a);
+  return row && row == FindDeviceKind(b);
+}
+
+// Kinds that can be behind a receiver come as paired entries, and their pages switch between
+// the two.
+bool HasReceiver(const DeviceKindRow* row) { return row && row->receiverKind != row->kind; }
+
+bool TakesLightStatus(const CBrevinUSBDevice* page) {
+  const DeviceKindRow* row = FindDeviceKind(page->GetDeviceIdentity().kind);
+  return row && row->takesLightStatus;
+}
 
 bool SameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
   return a.vendorId == b.vendorId && a.productId == b.productId && a.interfaceNumber == b.interfaceNumber &&
@@ -113,39 +86,16 @@ void BroadcastToApplications(uint32_t message, ui::WParam wParam, ui::LParam lPa
 
 }  // namespace
 
-const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable() {
-  static const std::array<DeviceOptionRow, kDeviceOptionCount> table{{
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "mouse", MAKER_VENDOR_ID, 0x2210,
-       DeviceKind::Mouse, InterfaceRole::Command, 1},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "keyboard", 0, 0, DeviceKind::Keyboard,
-       InterfaceRole::Command, 0},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "MousePad", MAKER_VENDOR_ID, 0x1004,
-       DeviceKind::MousePad, InterfaceRole::Command, 2},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "HD", 0, 0, DeviceKind::Headset,
-       InterfaceRole::Command, 3},
-  }};
-  return table;
-}
-
-const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable() {
-  static const std::array<DeviceLayoutRow, kDeviceOptionCount> table{{
-      {"XML/DeviceXml/mousedevice.xml", 7, 7, false, -1, "zentik_light"},
-      {"XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, "zentik_light"},
-      {"XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, "zentik_light"},
-      {"XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, "zentik_light"},
-  }};
-  return table;
-}
-
 std::array<uint8_t, 1024> BuildWorkToolBlock() {
   std::array<uint32_t, 256> words{};
   words[0] = 2;
   words[1] = 3;
   words[2] = 0;
   words[3] = 2;
-  words[4] = static_cast<uint32_t>(kDeviceOptionCount);
-  for (size_t k = 0; k < kDeviceOptionCount; ++k) {
-    const DeviceOptionRow& row = DeviceOptionTable()[k];
+  const std::span<const DeviceKindRow> kinds = DeviceKindTable();
+  words[4] = static_cast<uint32_t>(kinds.size());
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const DeviceKindRow& row = kinds[k];
     words[5 + 3 * k] = row.vendorId;
     words[6 + 3 * k] = row.productId;
     words[7 + 3 * k] = static_cast<uint32_t>(row.kind);
@@ -216,7 +166,7 @@ void CMainWnd::OnWindowInit() {
 }
 
 void CMainWnd::CreatePages() {
-  for (const DeviceOptionRow& row : DeviceOptionTable()) {
+  for (const DeviceKindRow& row : DeviceKindTable()) {
     for (const DeviceIdentity& entry : deviceEntries_) {
       if (entry.kind == row.kind && entry.role == row.subKind && entry.vendorId == row.vendorId &&
           entry.productId == row.productId) {
@@ -228,21 +178,23 @@ void CMainWnd::CreatePages() {
 }
 
 void CMainWnd::CreatePage(const DeviceIdentity& entry) {
-  DeviceKind kind = entry.kind == DeviceKind::ReceiverMouse ? DeviceKind::Mouse : entry.kind;
+  const DeviceKindRow* kindOfEntry = FindDeviceKind(entry.kind);
+  if (!kindOfEntry) return;
   uint16_t vendorId = entry.vendorId;
   uint16_t productId = entry.productId;
   if (entry.spare9 != 0 && entry.spare10 < deviceEntries_.size()) {
     vendorId = deviceEntries_[entry.spare10].vendorId;
     productId = deviceEntries_[entry.spare10].productId;
   }
-  size_t row = kDeviceOptionCount;
-  for (size_t r = 0; r < kDeviceOptionCount; ++r) {
-    const DeviceOptionRow& o = DeviceOptionTable()[r];
-    if (o.vendorId == vendorId && o.productId == productId && o.kind == kind && o.subKind == entry.role) row = r;
+  // An entry behind a receiver is prepared as its kind's.
+  const DeviceKindRow* found = nullptr;
+  for (const DeviceKindRow& r : DeviceKindTable()) {
+    if (r.vendorId == vendorId && r.productId == productId && r.kind == kindOfEntry->kind && r.subKind == entry.role) {
+      found = &r;
+    }
   }
-  if (row == kDeviceOptionCount) return;
-  const DeviceOptionRow& option = DeviceOptionTable()[row];
-  const DeviceLayoutRow& layout = DeviceLayoutTable()[row];
+  if (!found) return;
+  const DeviceKindRow& row = *found;
 
   auto build = [this](const char* file) {
     ui::CDialogBuilder builder;
@@ -251,8 +203,8 @@ void CMainWnd::CreatePage(const DeviceIdentity& entry) {
     return control;
   };
   CControlUI* powerControl = build(kPowerItemLayout);
-  CControlUI* itemControl = build(option.itemLayout);
-  CControlUI* pageControl = build(layout.pageLayout);
+  CControlUI* itemControl = build(row.itemLayout);
+  CControlUI* pageControl = build(row.pageLayout);
   auto* power = powerControl ? static_cast<CMpDevicePowerUI*>(powerControl->GetInterface("MpDevicePower")) : nullptr;
   auto* item = itemControl ? static_cast<CDeviceOptionUI*>(itemControl->GetInterface("DeviceOption")) : nullptr;
   auto* page = pageControl ? static_cast<CBrevinUSBDevice*>(pageControl->GetInterface("BrevinUSBDevice")) : nullptr;
@@ -263,54 +215,40 @@ void CMainWnd::CreatePage(const DeviceIdentity& entry) {
     return;
   }
 
-  auto* powerSwitch = static_cast<ui::CContainerUI*>(m_pm.FindControl(option.powerSwitch));
+  auto* powerSwitch = static_cast<ui::CContainerUI*>(m_pm.FindControl(row.powerSwitch));
   if (powerSwitch) powerSwitch->Add(power);
-  power->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  power->SetKind(static_cast<int>(row.kind), static_cast<int>(row.subKind));
   powerItems_.push_back(power);
 
   page->SetBackend(services_.backend);
-  page->SetLayoutPath(layout.pageLayout);
+  page->SetLayoutPath(row.pageLayout);
   page->SetMainWindow(GetHWND());
-  page->SetKeyControlCount(layout.keyControlCount);
-  page->SetLedCount(layout.ledCount);
-  page->SetStatusFlag(layout.statusFlag);
-  if (IsMouseKind(kind)) page->SetLogoLedIndex(layout.logoLedIndex);
+  page->SetKeyControlCount(row.keyControlCount);
+  page->SetLedCount(row.ledCount);
+  page->SetStatusFlag(row.statusFlag);
+  page->SetLogoLedIndex(row.logoLedIndex);
   page->SetProfileId("");
-  page->SetTypeName(option.typeName);
+  page->SetTypeName(row.typeName);
   page->SetPowerItem(power);
   page->SetDeviceIdentity(entry);
-  page->SetLightTableIndex(option.lightTableIndex);
-  page->SetLightLibraryName(layout.lightLibraryName);
+  page->SetLightTableIndex(row.lightTableIndex);
+  page->SetLightLibraryName(row.lightLibraryName);
   page->BindLayout();
 
   auto* pages = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_switch"));
   if (pages) pages->Add(page);
-  switch (kind) {
-    case DeviceKind::Mouse:
-      mousePages_.push_back(page);
-      break;
-    case DeviceKind::Keyboard:
-      keyboardPages_.push_back(page);
-      break;
-    case DeviceKind::MousePad:
-      padPages_.push_back(page);
-      break;
-    default:
-      headsetPages_.push_back(page);
-      break;
-  }
-  allPages_.push_back(page);
+  pages_.push_back(page);
 
   auto* items = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_select_layout"));
   if (items) items->Add(item);
   item->ShowSynchro(false);
-  item->SetGroup(option.itemGroup);
+  item->SetGroup(row.itemGroup);
   item->BindTab("device_switch", pages ? pages->GetItemIndex(page) : -1);
-  item->SetPowerSwitch(option.powerSwitch, powerSwitch ? powerSwitch->GetItemIndex(power) : -1);
-  item->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
-  item->SetKindImages(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  item->SetPowerSwitch(row.powerSwitch, powerSwitch ? powerSwitch->GetItemIndex(power) : -1);
+  item->SetKind(static_cast<int>(row.kind), static_cast<int>(row.subKind));
+  item->SetKindImages(static_cast<int>(row.kind), static_cast<int>(row.subKind));
   item->SetVisible(false);
-  item->SetNameText(option.typeName);
+  item->SetNameText(row.typeName);
   item->SetPage(page);
   item->SetPreview(page->GetPreviewControl());
 }
@@ -390,7 +328,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
     if (CControlUI* button = m_pm.FindControl(step)) button->SetVisible(visibleCount > 1);
   }
   const bool syncOffered = visibleCount > 1;
-  for (CBrevinUSBDevice* page : allPages_) {
+  for (CBrevinUSBDevice* page : pages_) {
     page->SetSyncOffered(syncOffered);
     if (!syncOffered && page->PrimaryChannel().SynchronisedLighting()) page->PrimaryChannel().SetSynchronisedLighting(false);
   }
@@ -459,18 +397,10 @@ void CMainWnd::SelectNext() {
 // --- arrival and removal --------------------------------------------------------------------
 
 CBrevinUSBDevice* CMainWnd::FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity) {
-  const std::vector<CBrevinUSBDevice*>* pages = nullptr;
-  if (IsMouseKind(entry.kind)) pages = &mousePages_;
-  else if (entry.kind == DeviceKind::Keyboard) pages = &keyboardPages_;
-  else if (entry.kind == DeviceKind::MousePad) pages = &padPages_;
-  else if (entry.kind == DeviceKind::Headset) pages = &headsetPages_;
-  if (!pages) return nullptr;
-  for (CBrevinUSBDevice* page : *pages) {
+  for (CBrevinUSBDevice* page : pages_) {
     const DeviceIdentity& id = page->GetDeviceIdentity();
-    if (exactIdentity) {
-      if (SameIdentity(id, entry)) return page;
-    } else if (id.vendorId == entry.vendorId && id.productId == entry.productId &&
-               (id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind)))) {
+    if (!SameKind(id.kind, entry.kind)) continue;
+    if (exactIdentity ? SameIdentity(id, entry) : id.vendorId == entry.vendorId && id.productId == entry.productId) {
       return page;
     }
   }
@@ -505,16 +435,14 @@ bool CMainWnd::SwitchPairedMouse(size_t entry) {
 void CMainWnd::OnDeviceArrived(size_t index) {
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
-  if (!IsMouseKind(entry.kind) && entry.kind != DeviceKind::Keyboard && entry.kind != DeviceKind::MousePad &&
-      entry.kind != DeviceKind::Headset) {
-    return;
-  }
+  const DeviceKindRow* kind = FindDeviceKind(entry.kind);
+  if (!kind) return;
   if (entry.role == InterfaceRole::Command) {
-    if (!(IsMouseKind(entry.kind) && SwitchPairedMouse(index))) {
+    if (!(HasReceiver(kind) && SwitchPairedMouse(index))) {
       if (CBrevinUSBDevice* page = FindPageForEntry(entry, true)) {
         ReportChannel& channel = page->PrimaryChannel();
         if (!channel.IsOpened() && channel.Open(entry.path)) {
-          if (IsMouseKind(entry.kind)) channel.SetReceiverMode(entry.kind == DeviceKind::ReceiverMouse);
+          if (HasReceiver(kind)) channel.SetReceiverMode(IsBehindReceiver(*kind, entry.kind));
           page->SetDeviceIdentity(entry);
         }
         const int item = ItemIndexOfPage(page);
@@ -530,10 +458,10 @@ void CMainWnd::OnDeviceArrived(size_t index) {
       }
     }
   } else {
-    for (CBrevinUSBDevice* page : allPages_) {
+    for (CBrevinUSBDevice* page : pages_) {
       const DeviceIdentity& id = page->GetDeviceIdentity();
-      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
-      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && !page->IsEventChannelOpen()) {
+      if (SameKind(id.kind, entry.kind) && id.vendorId == entry.vendorId && id.productId == entry.productId &&
+          !page->IsEventChannelOpen()) {
         page->OpenEventChannel(entry.path);
         break;
       }
@@ -547,16 +475,16 @@ void CMainWnd::OnDeviceRemoved(size_t index) {
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
   if (entry.role == InterfaceRole::ConsumerControl) {
-    for (CBrevinUSBDevice* page : allPages_) {
+    for (CBrevinUSBDevice* page : pages_) {
       const DeviceIdentity& id = page->GetDeviceIdentity();
-      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
-      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && page->IsEventChannelOpen()) {
+      if (SameKind(id.kind, entry.kind) && id.vendorId == entry.vendorId && id.productId == entry.productId &&
+          page->IsEventChannelOpen()) {
         page->CloseEventChannel();
       }
     }
     return;
   }
-  if (IsMouseKind(entry.kind) && SwitchPairedMouse(index)) return;
+  if (HasReceiver(FindDeviceKind(entry.kind)) && SwitchPairedMouse(index)) return;
   CBrevinUSBDevice* page = FindPageForEntry(entry, true);
   if (!page) return;
   page->PrimaryChannel().Close();
@@ -613,18 +541,14 @@ void CMainWnd::ApplyLanguage(int index) {
 }
 
 void CMainWnd::SetPagesHover(bool hover) {
-  for (CBrevinUSBDevice* page : allPages_) {
-    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
-      page->SetPictureRefreshAllowed(hover);
-    }
+  for (CBrevinUSBDevice* page : pages_) {
+    if (TakesLightStatus(page)) page->SetPictureRefreshAllowed(hover);
   }
 }
 
 void CMainWnd::ApplyLightStatus() {
-  for (CBrevinUSBDevice* page : allPages_) {
-    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
-      page->SetStreamingAllowed(lightStatus_ == 1);
-    }
+  for (CBrevinUSBDevice* page : pages_) {
+    if (TakesLightStatus(page)) page->SetStreamingAllowed(lightStatus_ == 1);
   }
 }
 
@@ -699,7 +623,7 @@ void CMainWnd::StartWorkers() {
 
 void CMainWnd::StopWorkers() {
   threads_.StopAll();
-  for (CBrevinUSBDevice* page : allPages_) page->StopThreads();
+  for (CBrevinUSBDevice* page : pages_) page->StopThreads();
   hook_.reset();
 }
 
@@ -817,7 +741,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       ApplyLightStatus();
     } else if (wParam == PBT_APMSUSPEND) {
       resumed_ = false;
-      for (CBrevinUSBDevice* page : allPages_) page->SetStreamingAllowed(false);
+      for (CBrevinUSBDevice* page : pages_) page->SetStreamingAllowed(false);
     }
     return 0;
   }
@@ -865,7 +789,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       return 0;
     case WM_LANGUAGE_CHANGED:
       ApplyLanguage(static_cast<int>(wParam));
-      for (CBrevinUSBDevice* page : allPages_) page->RefreshLanguageTexts();
+      for (CBrevinUSBDevice* page : pages_) page->RefreshLanguageTexts();
       return 0;
     case WM_DEVICE_ARRIVED:
       OnDeviceArrived(wParam);

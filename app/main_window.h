@@ -44,30 +44,6 @@ struct MainWindowServices {
   std::function<void(const std::vector<std::string>&)> runProgram;
 };
 
-// Rows of the device option table: one page is prepared per row.
-struct DeviceOptionRow {
-  const char* itemLayout;
-  const char* itemGroup;
-  const char* powerSwitch;
-  const char* typeName;
-  uint16_t vendorId;
-  uint16_t productId;
-  DeviceKind kind;
-  InterfaceRole subKind;
-  int lightTableIndex;
-};
-struct DeviceLayoutRow {
-  const char* pageLayout;
-  int ledCount;
-  int keyControlCount;
-  bool statusFlag;
-  int logoLedIndex;
-  const char* lightLibraryName;
-};
-inline constexpr size_t kDeviceOptionCount = 4;
-const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable();
-const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable();
-
 // The main window's worker slots.
 inline constexpr size_t kMainWindowSlotCount = 20;
 inline constexpr size_t kDeviceWatcherSlot = 0;
@@ -79,7 +55,7 @@ inline constexpr uintptr_t kTimerDisplayScale = 1011;
 inline constexpr uintptr_t kTimerTrayMenu = 1032;
 inline constexpr uintptr_t kTimerProfileSwitch = 1055;
 
-// The 1024-byte answer to the service tool: 256 little-endian words describing the table.
+// The 1024-byte answer to the service tool: 256 little-endian words describing the kinds table.
 std::array<uint8_t, 1024> BuildWorkToolBlock();
 // 144 DPI on a monitor larger than 1500 x 960, else 96.
 int DisplayDpiForMonitor(int width, int height);
@@ -99,7 +75,7 @@ class CMainWnd : public ui::WindowImplBase {
   void OnDeviceRemoved(size_t entry);
   void RefreshNoDeviceNotice();
   std::vector<DeviceIdentity>& DeviceEntries() { return deviceEntries_; }
-  const std::vector<CBrevinUSBDevice*>& Pages() const { return allPages_; }
+  const std::vector<CBrevinUSBDevice*>& Pages() const { return pages_; }
   CDeviceOptionUI* SelectorItem(int index);
   int SelectorItemCount();
   int SelectedIndex() const { return selectedIndex_; }
@@ -160,11 +136,7 @@ class CMainWnd : public ui::WindowImplBase {
   MainWindowServices services_;
   LanguageController language_;
   std::vector<DeviceIdentity> deviceEntries_;
-  std::vector<CBrevinUSBDevice*> mousePages_;
-  std::vector<CBrevinUSBDevice*> keyboardPages_;
-  std::vector<CBrevinUSBDevice*> padPages_;
-  std::vector<CBrevinUSBDevice*> headsetPages_;
-  std::vector<CBrevinUSBDevice*> allPages_;
+  std::vector<CBrevinUSBDevice*> pages_;  // one per row of the kinds table, in its order
   std::vector<CMpDevicePowerUI*> powerItems_;
   int selectedIndex_ = -1;
   int selectedKind_ = 0;
