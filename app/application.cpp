@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
 #include "platform/single_instance.h"
+#include "platform/termination_signals.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
 
@@ -76,6 +79,7 @@ class AppScriptHost final : public ScriptHost {
   }
   void Quit() override { quit_ = true; }
   void QueueFileChoice(const std::string& path) override { chooser_.Queue(path); }
+  bool Ended() override { return window_.GetHWND() == kNoWindow; }
 
  private:
   CMainWnd& window_;
@@ -160,6 +164,10 @@ bool SetUpResources(const std::string& programFolder) {
 }
 
 int RunApplication(const ApplicationOptions& options) {
+  // First, before any thread starts: from here on SIGTERM and SIGINT reach the program only
+  // through the watcher, which asks the main window to end as the tray's "exit" does.
+  TerminationSignals signals;
+  std::atomic<int> endedBy{0};
   const std::string programFolder = ProgramFolder();
   ui::CResourceManager::LoadFontFolder(programFolder + "Font/");
   if (!RegisterActivateMessage()) return 0;
@@ -205,8 +213,13 @@ int RunApplication(const ApplicationOptions& options) {
                            ui::WS_SYSMENU | ui::WS_MINIMIZEBOX,
                        0, 0, 0, 800, 572)) {
       window->CenterWindow();
+      const WindowHandle target = window->GetHWND();
+      signals.Watch([&loop, &endedBy, target](int signal) {
+        int none = 0;
+        endedBy.compare_exchange_strong(none, signal);
+        loop.Post(target, WM_ENDSESSION, 1, signal);
+      });
       if (instance) {
-        const WindowHandle target = window->GetHWND();
         instance->Listen([&loop, target] { loop.Post(target, RegisteredMessages().activateInstance, 0, 1); });
       }
       if (!options.script.empty()) {
@@ -223,7 +236,9 @@ int RunApplication(const ApplicationOptions& options) {
         SetMessageBoxObserver(nullptr);
       } else if (!options.screenshot.empty()) {
         loop.RunUntil([] { return false; }, options.screenshotDelayMs);
-        if (!window->GetPaintManager()->RenderToPng(options.screenshot.c_str())) {
+        if (window->GetHWND() == kNoWindow) {
+          std::fprintf(stderr, "vantor-t518: ended before the screenshot; %s not written\n", options.screenshot.c_str());
+        } else if (!window->GetPaintManager()->RenderToPng(options.screenshot.c_str())) {
           std::fprintf(stderr, "vantor-t518: cannot write %s\n", options.screenshot.c_str());
         }
       } else {
@@ -232,7 +247,9 @@ int RunApplication(const ApplicationOptions& options) {
       if (window->GetHWND() != kNoWindow) window->DestroyWindow();
     }
   }
-  // The hand-off listener posts to the loop: it ends before the loop does.
+  if (const int signal = endedBy.load()) std::fprintf(stderr, "vantor-t518: ended by SIG%s\n", sigabbrev_np(signal));
+  // The signal watcher and the hand-off listener post to the loop: they end before the loop does.
+  signals.StopWatching();
   instance.reset();
   ui::CWindowWnd::ShutdownDisplay();
   ui::CResourceManager::GetInstance()->Release();

@@ -28,6 +28,7 @@ constexpr unsigned kDisplayScaleDelayMs = 100;
 constexpr unsigned kTrayMenuDelayMs = 10;
 constexpr unsigned kProfileSwitchDelayMs = 400;
 constexpr int kRaisePauseMs = 10;
+constexpr unsigned kEndSessionRetryMs = 20;
 
 // The title-bar buttons looked up once.
 constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
@@ -632,6 +633,19 @@ void CMainWnd::Exit() {
   Close(0);
 }
 
+void CMainWnd::EndSession() {
+  if (ending_ || GetHWND() == kNoWindow) return;
+  // The code that opened a message box goes on when the box's loop returns; the window must
+  // still be there then, so the box is answered with cancel first and the window closes after.
+  if (ui::CWindowWnd* box = ui::CWindowWnd::FindWindow("MsgWnd", nullptr); box && box->IsModal()) {
+    box->Close(0);
+    SetTimer(kTimerEndSession, kEndSessionRetryMs);
+    return;
+  }
+  ending_ = true;
+  Exit();
+}
+
 void CMainWnd::SendWorkToolAnswer() {
   ui::CWindowWnd* tool = ui::CWindowWnd::FindWindow(nullptr, "WorkTool");
   if (!tool) return;
@@ -727,6 +741,13 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
   }
   if (uMsg == registered.worktoolQuery && uMsg != 0) {
     SendWorkToolAnswer();
+    return 0;
+  }
+  // Ending is not held up by a suspended system.
+  if (uMsg == WM_ENDSESSION || (uMsg == WM_TIMER && wParam == kTimerEndSession)) {
+    if (uMsg == WM_TIMER) KillTimer(kTimerEndSession);
+    if (uMsg == WM_TIMER || wParam != 0) EndSession();
+    bHandled = true;
     return 0;
   }
   if (uMsg == WM_DESTROY) {

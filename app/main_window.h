@@ -54,6 +54,8 @@ inline constexpr size_t kDesktopSettingsSlot = 9;
 inline constexpr uintptr_t kTimerDisplayScale = 1011;
 inline constexpr uintptr_t kTimerTrayMenu = 1032;
 inline constexpr uintptr_t kTimerProfileSwitch = 1055;
+// Ending the session waits for a message box's loop to return.
+inline constexpr uintptr_t kTimerEndSession = 1060;
 
 // The 1024-byte answer to the service tool: 256 little-endian words describing the kinds table.
 std::array<uint8_t, 1024> BuildWorkToolBlock();
@@ -102,6 +104,10 @@ class CMainWnd : public ui::WindowImplBase {
   void StopWorkers();
   // Closes the window for good: the program ends (the tray's "exit").
   void Exit();
+  // The session ends or the program is asked to end (WM_ENDSESSION; SIGTERM and SIGINT come this
+  // way): as Exit, once a message box that waits for an answer has been cancelled and its loop
+  // has returned. Asking again while it ends does nothing.
+  void EndSession();
 
   // The notification dispatcher (public so that automation can drive it as the controls do).
   void Notify(ui::TNotifyUI& msg) override;
@@ -156,6 +162,7 @@ class CMainWnd : public ui::WindowImplBase {
   bool resumed_ = true;
   bool selectorEnabled_ = false;
   bool initialised_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace vantor

@@ -202,6 +202,28 @@ TEST_F(MainWindowTest, TrayItemIsExportedAndItsExitEndsTheProgram) {
   EXPECT_EQ(window->GetHWND(), kNoWindow);
 }
 
+// Asked to end (a signal) while a message box waits: the box is answered with cancel, the code
+// that asked goes on with the window still there, then the window closes as "exit" closes it. A
+// second request meanwhile changes nothing.
+TEST_F(MainWindowTest, EndingCancelsAWaitingMessageBoxFirst) {
+  Open();
+  demo.Plug("mouse");
+  ASSERT_TRUE(RunUntil([&] { return ItemShown(kMouseItem); }));
+  CBrevinUSBDevice* mouse = PageOfItem(kMouseItem);
+  SetMessageBoxObserver([&](CMsgWnd&) {
+    window->PostMessage(WM_ENDSESSION, 1);
+    window->PostMessage(WM_ENDSESSION, 1);
+  });
+  const unsigned answer = ShowMessageBox(window->GetHWND(), "", "message_text_22", 96, true, kMessageBoxConfirmCancel);
+  SetMessageBoxObserver(nullptr);
+  EXPECT_EQ(answer, 0u);
+  EXPECT_NE(window->GetHWND(), kNoWindow);
+  EXPECT_TRUE(mouse->IsChannelOpen());
+  EXPECT_EQ(loop.Run(), 0);
+  EXPECT_EQ(window->GetHWND(), kNoWindow);
+  EXPECT_EQ(ui::CWindowWnd::FindWindow("MsgWnd", nullptr), nullptr);
+}
+
 TEST_F(MainWindowTest, DefaultButtonAsksBeforeResetting) {
   Open();
   demo.Plug("mouse");
