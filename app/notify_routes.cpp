@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "controls/indexed_name.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_defs.h"
 #include "ui/ui_string.h"
@@ -206,16 +207,16 @@ constexpr std::array<TypeName, 11> kTypeNames{{
     {WindowSize, ui::DUI_MSGTYPE_WINDOWSIZE},
 }};
 
-// The number of a series member: the rest after the prefix, digits only.
+// The number of a series member: the name splits at its last underscore into the prefix and a
+// number (digits only: "key_x" is no member of "key_").
 std::optional<int> SeriesNumber(std::string_view name, std::string_view prefix) {
-  if (name.size() <= prefix.size() || !ui::EqualsNoCase(name.substr(0, prefix.size()), prefix)) return std::nullopt;
+  const std::optional<IndexedName> split = SplitIndexedName(name);
+  if (!split || !ui::EqualsNoCase(split->prefix, prefix)) return std::nullopt;
   const std::string_view rest = name.substr(prefix.size());
-  if (!std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+  if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
     return std::nullopt;
   }
-  int value = 0;
-  for (char c : rest) value = std::min(value * 10 + (c - '0'), 1 << 24);
-  return value;
+  return split->index;
 }
 
 }  // namespace
