@@ -1,6 +1,8 @@
 #include "app/application.h"
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <cstdlib>
 #include <fstream>
@@ -8,47 +10,22 @@
 #include <memory>
 
 #include "app/app_messages.h"
-#include "app/device_option.h"
+#include "app/control_classes.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "automation/demo_devices.h"
 #include "automation/script_runner.h"
 #include "base/folders.h"
-#include "controls/custom_controls.h"
-#include "devices/device_pages.h"
-#include "devices/headset_panels.h"
-#include "keys_lighting/key_panel.h"
-#include "keys_lighting/light_panel.h"
-#include "macros/macro_panels.h"
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
 #include "platform/single_instance.h"
-#include "profiles/profile_panel.h"
+#include "platform/termination_signals.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
-#include "windows/update_info_item.h"
 
 namespace vantor {
 
 namespace {
-
-// The program's own classes beyond the custom controls, in the order the program registers them.
-void RegisterAppControls() {
-  ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
-  factory->RegistControl("CUpdateInfoListItemUI", [] { return static_cast<ui::CControlUI*>(new CUpdateInfoListItemUI); });
-  factory->RegistControl("CDeviceOptionUI", [] { return static_cast<ui::CControlUI*>(new CDeviceOptionUI); });
-  factory->RegistControl("CMpDevicePowerUI", [] { return static_cast<ui::CControlUI*>(new CMpDevicePowerUI); });
-  factory->RegistControl("CLightControlUI", [] { return static_cast<ui::CControlUI*>(new CLightControlUI); });
-  factory->RegistControl("CMacroControlUI", [] { return static_cast<ui::CControlUI*>(new CMacroControlUI); });
-  factory->RegistControl("CKeySetControlUI", [] { return static_cast<ui::CControlUI*>(new CKeySetControlUI); });
-  factory->RegistControl("CDeviceProfileUI", [] { return static_cast<ui::CControlUI*>(new CDeviceProfileUI); });
-  factory->RegistControl("CShootControlUI", [] { return static_cast<ui::CControlUI*>(new CShootControlUI); });
-  factory->RegistControl("CMagicControlUI", [] { return static_cast<ui::CControlUI*>(new CMagicControlUI); });
-  factory->RegistControl("CVoice6533ControlUI", [] { return static_cast<ui::CControlUI*>(new CVoice6533ControlUI); });
-  factory->RegistControl("CBrevinUSBDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinUSBDevice); });
-  factory->RegistControl("CBrevinMousePadDevice", [] { return static_cast<ui::CControlUI*>(new CBrevinMousePadDevice); });
-  factory->RegistControl("CBrevinRU6533Device", [] { return static_cast<ui::CControlUI*>(new CBrevinRU6533Device); });
-}
 
 // File dialogs of a scripted run: each answers the path the script queued, or is cancelled.
 class ScriptedFileChooser final : public FileChooser {
@@ -102,6 +79,7 @@ class AppScriptHost final : public ScriptHost {
   }
   void Quit() override { quit_ = true; }
   void QueueFileChoice(const std::string& path) override { chooser_.Queue(path); }
+  bool Ended() override { return window_.GetHWND() == kNoWindow; }
 
  private:
   CMainWnd& window_;
@@ -181,12 +159,15 @@ bool SetUpResources(const std::string& programFolder) {
   ui::CPaintManagerUI::SetResourceType(1);
   ui::CPaintManagerUI::SetResourcePath((programFolder + "skin/").c_str());
   const bool loaded = ui::CResourceManager::GetInstance()->LoadResource("res.xml");
-  RegisterCustomControls();
-  RegisterAppControls();
+  RegisterProgramControls();
   return loaded;
 }
 
 int RunApplication(const ApplicationOptions& options) {
+  // First, before any thread starts: from here on SIGTERM and SIGINT reach the program only
+  // through the watcher, which asks the main window to end as the tray's "exit" does.
+  TerminationSignals signals;
+  std::atomic<int> endedBy{0};
   const std::string programFolder = ProgramFolder();
   ui::CResourceManager::LoadFontFolder(programFolder + "Font/");
   if (!RegisterActivateMessage()) return 0;
@@ -232,8 +213,13 @@ int RunApplication(const ApplicationOptions& options) {
                            ui::WS_SYSMENU | ui::WS_MINIMIZEBOX,
                        0, 0, 0, 800, 572)) {
       window->CenterWindow();
+      const WindowHandle target = window->GetHWND();
+      signals.Watch([&loop, &endedBy, target](int signal) {
+        int none = 0;
+        endedBy.compare_exchange_strong(none, signal);
+        loop.Post(target, WM_ENDSESSION, 1, signal);
+      });
       if (instance) {
-        const WindowHandle target = window->GetHWND();
         instance->Listen([&loop, target] { loop.Post(target, RegisteredMessages().activateInstance, 0, 1); });
       }
       if (!options.script.empty()) {
@@ -250,7 +236,9 @@ int RunApplication(const ApplicationOptions& options) {
         SetMessageBoxObserver(nullptr);
       } else if (!options.screenshot.empty()) {
         loop.RunUntil([] { return false; }, options.screenshotDelayMs);
-        if (!window->GetPaintManager()->RenderToPng(options.screenshot.c_str())) {
+        if (window->GetHWND() == kNoWindow) {
+          std::fprintf(stderr, "vantor-t518: ended before the screenshot; %s not written\n", options.screenshot.c_str());
+        } else if (!window->GetPaintManager()->RenderToPng(options.screenshot.c_str())) {
           std::fprintf(stderr, "vantor-t518: cannot write %s\n", options.screenshot.c_str());
         }
       } else {
@@ -259,7 +247,9 @@ int RunApplication(const ApplicationOptions& options) {
       if (window->GetHWND() != kNoWindow) window->DestroyWindow();
     }
   }
-  // The hand-off listener posts to the loop: it ends before the loop does.
+  if (const int signal = endedBy.load()) std::fprintf(stderr, "vantor-t518: ended by SIG%s\n", sigabbrev_np(signal));
+  // The signal watcher and the hand-off listener post to the loop: they end before the loop does.
+  signals.StopWatching();
   instance.reset();
   ui::CWindowWnd::ShutdownDisplay();
   ui::CResourceManager::GetInstance()->Release();

@@ -1,26 +1,17 @@
 #include "app/main_window.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #include "app/app_messages.h"
+#include "app/control_classes.h"
+#include "app/device_kinds.h"
 #include "app/device_watcher.h"
 #include "base/debug_trace.h"
 #include "base/folders.h"
-#include "controls/circle_progress.h"
-#include "controls/device_key_button.h"
-#include "controls/image_buttons.h"
-#include "controls/indexed_name.h"
 #include "devices/device_pages.h"
-#include "devices/headset_panels.h"
-#include "keys_lighting/key_panel.h"
-#include "keys_lighting/light_panel.h"
-#include "macros/macro_panels.h"
-#include "profiles/profile_panel.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
-#include "windows/update_info_item.h"
 
 namespace vantor {
 
@@ -29,7 +20,6 @@ namespace {
 using ui::CControlUI;
 using ui::EqualsNoCase;
 
-constexpr const char* kDeviceOptionLayout = "XML/CustomControlXML/DeviceOption.xml";
 constexpr const char* kPowerItemLayout = "XML/CustomControlXML/MpDevicePower.xml";
 constexpr const char* kTrayMenuLayout = "menu.xml";
 constexpr int kScaledWidth = 1000;
@@ -38,42 +28,13 @@ constexpr unsigned kDisplayScaleDelayMs = 100;
 constexpr unsigned kTrayMenuDelayMs = 10;
 constexpr unsigned kProfileSwitchDelayMs = 400;
 constexpr int kRaisePauseMs = 10;
+constexpr unsigned kEndSessionRetryMs = 20;
 
 // The title-bar buttons looked up once.
 constexpr std::array<const char*, 9> kTitleButtonNames{"closebtn", "maxbtn", "restorebtn", "minbtn", "skinbtn",
                                                        "gamemodebtn", "cloudbtn", "smarteyesbtn", "setbtn"};
 
-// Layout tags the main window makes itself: classes, and subtrees built from their own files.
-CControlUI* CreateTaggedControl(const char* tag) {
-  struct ClassTag {
-    const char* tag;
-    CControlUI* (*make)();
-  };
-  static const ClassTag kClasses[] = {
-      {"CircleProgress", [] { return static_cast<CControlUI*>(new CCircleProgressUI); }},
-      {"SelectPanel", [] { return static_cast<CControlUI*>(new CSelectPanelUI); }},
-      {"DeviceKeyButton", [] { return static_cast<CControlUI*>(new CDeviceKeyButtonUI); }},
-      {"HandImgButton", [] { return static_cast<CControlUI*>(new CHandImgButtonUI); }},
-      {"HandImgSelectButton", [] { return static_cast<CControlUI*>(new CHandImgSelectButtonUI); }},
-      {"RedioMacroButton", [] { return static_cast<CControlUI*>(new CRedioMacroButtonUI); }},
-      {"ComboEditContainerElement", [] { return static_cast<CControlUI*>(new CComboEditContainerElementUI); }},
-      {"BrevinMousePadDevice", [] { return static_cast<CControlUI*>(new CBrevinMousePadDevice); }},
-      {"BrevinRU6533Device", [] { return static_cast<CControlUI*>(new CBrevinRU6533Device); }},
-      {"BrevinMouseDevice", [] { return static_cast<CControlUI*>(new CBrevinMouseDevice); }},
-      {"BrevinKeyboardDevice", [] { return static_cast<CControlUI*>(new CBrevinKeyboardDevice); }},
-      {"DeviceProfile", [] { return static_cast<CControlUI*>(new CDeviceProfileUI); }},
-      {"LightControl", [] { return static_cast<CControlUI*>(new CLightControlUI); }},
-      {"MagicControl", [] { return static_cast<CControlUI*>(new CMagicControlUI); }},
-      {"Voice6533Control", [] { return static_cast<CControlUI*>(new CVoice6533ControlUI); }},
-      {"KeySetControl", [] { return static_cast<CControlUI*>(new CKeySetControlUI); }},
-      {"ShootControl", [] { return static_cast<CControlUI*>(new CShootControlUI); }},
-  };
-  for (const ClassTag& c : kClasses) {
-    if (EqualsNoCase(tag, c.tag)) return c.make();
-  }
-  return nullptr;
-}
-
+// Layout tags the main window builds from files of their own.
 const char* SubtreeFileForTag(const char* tag) {
   struct SubtreeTag {
     const char* tag;
@@ -95,32 +56,25 @@ const char* SubtreeFileForTag(const char* tag) {
   return nullptr;
 }
 
-bool IsMouseKind(DeviceKind kind) { return kind == DeviceKind::Mouse || kind == DeviceKind::ReceiverMouse; }
+// Pages and entries of one kind (a mouse behind a receiver is a mouse).
+bool SameKind(DeviceKind a, DeviceKind b) {
+  const DeviceKindRow* row = FindDeviceKind(a);
+  return row && row == FindDeviceKind(b);
+}
+
+// Kinds that can be behind a receiver come as paired entries, and their pages switch between
+// the two.
+bool HasReceiver(const DeviceKindRow* row) { return row && row->receiverKind != row->kind; }
+
+bool TakesLightStatus(const CBrevinUSBDevice* page) {
+  const DeviceKindRow* row = FindDeviceKind(page->GetDeviceIdentity().kind);
+  return row && row->takesLightStatus;
+}
 
 bool SameIdentity(const DeviceIdentity& a, const DeviceIdentity& b) {
   return a.vendorId == b.vendorId && a.productId == b.productId && a.interfaceNumber == b.interfaceNumber &&
          a.collectionNumber == b.collectionNumber && a.kind == b.kind && a.role == b.role &&
          a.usagePage == b.usagePage && a.usage == b.usage;
-}
-
-// The function tabs, numbered as the pages' function switch counts them; 0 for other names.
-int FunctionTabNumber(const std::string& name) {
-  for (size_t i = 0; i < kFunctionTabNames.size(); ++i) {
-    if (EqualsNoCase(name, kFunctionTabNames[i])) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
-bool NameIn(const std::string& name, std::initializer_list<const char*> names) {
-  for (const char* n : names) {
-    if (EqualsNoCase(name, n)) return true;
-  }
-  return false;
-}
-
-bool StartsWithNoCase(const std::string& name, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return name.size() >= n && EqualsNoCase(std::string_view(name).substr(0, n), prefix);
 }
 
 // Posts a message to every window of this program: the nearest a Linux desktop has to a
@@ -133,39 +87,16 @@ void BroadcastToApplications(uint32_t message, ui::WParam wParam, ui::LParam lPa
 
 }  // namespace
 
-const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable() {
-  static const std::array<DeviceOptionRow, kDeviceOptionCount> table{{
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "mouse", MAKER_VENDOR_ID, 0x2210,
-       DeviceKind::Mouse, InterfaceRole::Command, 1},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "keyboard", 0, 0, DeviceKind::Keyboard,
-       InterfaceRole::Command, 0},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "MousePad", MAKER_VENDOR_ID, 0x1004,
-       DeviceKind::MousePad, InterfaceRole::Command, 2},
-      {kDeviceOptionLayout, "tab_header_device", "device_power_switch", "HD", 0, 0, DeviceKind::Headset,
-       InterfaceRole::Command, 3},
-  }};
-  return table;
-}
-
-const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable() {
-  static const std::array<DeviceLayoutRow, kDeviceOptionCount> table{{
-      {"XML/DeviceXml/mousedevice.xml", 7, 7, false, -1, "zentik_light"},
-      {"XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, "zentik_light"},
-      {"XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, "zentik_light"},
-      {"XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, "zentik_light"},
-  }};
-  return table;
-}
-
 std::array<uint8_t, 1024> BuildWorkToolBlock() {
   std::array<uint32_t, 256> words{};
   words[0] = 2;
   words[1] = 3;
   words[2] = 0;
   words[3] = 2;
-  words[4] = static_cast<uint32_t>(kDeviceOptionCount);
-  for (size_t k = 0; k < kDeviceOptionCount; ++k) {
-    const DeviceOptionRow& row = DeviceOptionTable()[k];
+  const std::span<const DeviceKindRow> kinds = DeviceKindTable();
+  words[4] = static_cast<uint32_t>(kinds.size());
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    const DeviceKindRow& row = kinds[k];
     words[5 + 3 * k] = row.vendorId;
     words[6 + 3 * k] = row.productId;
     words[7 + 3 * k] = static_cast<uint32_t>(row.kind);
@@ -236,7 +167,7 @@ void CMainWnd::OnWindowInit() {
 }
 
 void CMainWnd::CreatePages() {
-  for (const DeviceOptionRow& row : DeviceOptionTable()) {
+  for (const DeviceKindRow& row : DeviceKindTable()) {
     for (const DeviceIdentity& entry : deviceEntries_) {
       if (entry.kind == row.kind && entry.role == row.subKind && entry.vendorId == row.vendorId &&
           entry.productId == row.productId) {
@@ -248,21 +179,23 @@ void CMainWnd::CreatePages() {
 }
 
 void CMainWnd::CreatePage(const DeviceIdentity& entry) {
-  DeviceKind kind = entry.kind == DeviceKind::ReceiverMouse ? DeviceKind::Mouse : entry.kind;
+  const DeviceKindRow* kindOfEntry = FindDeviceKind(entry.kind);
+  if (!kindOfEntry) return;
   uint16_t vendorId = entry.vendorId;
   uint16_t productId = entry.productId;
   if (entry.spare9 != 0 && entry.spare10 < deviceEntries_.size()) {
     vendorId = deviceEntries_[entry.spare10].vendorId;
     productId = deviceEntries_[entry.spare10].productId;
   }
-  size_t row = kDeviceOptionCount;
-  for (size_t r = 0; r < kDeviceOptionCount; ++r) {
-    const DeviceOptionRow& o = DeviceOptionTable()[r];
-    if (o.vendorId == vendorId && o.productId == productId && o.kind == kind && o.subKind == entry.role) row = r;
+  // An entry behind a receiver is prepared as its kind's.
+  const DeviceKindRow* found = nullptr;
+  for (const DeviceKindRow& r : DeviceKindTable()) {
+    if (r.vendorId == vendorId && r.productId == productId && r.kind == kindOfEntry->kind && r.subKind == entry.role) {
+      found = &r;
+    }
   }
-  if (row == kDeviceOptionCount) return;
-  const DeviceOptionRow& option = DeviceOptionTable()[row];
-  const DeviceLayoutRow& layout = DeviceLayoutTable()[row];
+  if (!found) return;
+  const DeviceKindRow& row = *found;
 
   auto build = [this](const char* file) {
     ui::CDialogBuilder builder;
@@ -271,8 +204,8 @@ void CMainWnd::CreatePage(const DeviceIdentity& entry) {
     return control;
   };
   CControlUI* powerControl = build(kPowerItemLayout);
-  CControlUI* itemControl = build(option.itemLayout);
-  CControlUI* pageControl = build(layout.pageLayout);
+  CControlUI* itemControl = build(row.itemLayout);
+  CControlUI* pageControl = build(row.pageLayout);
   auto* power = powerControl ? static_cast<CMpDevicePowerUI*>(powerControl->GetInterface("MpDevicePower")) : nullptr;
   auto* item = itemControl ? static_cast<CDeviceOptionUI*>(itemControl->GetInterface("DeviceOption")) : nullptr;
   auto* page = pageControl ? static_cast<CBrevinUSBDevice*>(pageControl->GetInterface("BrevinUSBDevice")) : nullptr;
@@ -283,54 +216,40 @@ void CMainWnd::CreatePage(const DeviceIdentity& entry) {
     return;
   }
 
-  auto* powerSwitch = static_cast<ui::CContainerUI*>(m_pm.FindControl(option.powerSwitch));
+  auto* powerSwitch = static_cast<ui::CContainerUI*>(m_pm.FindControl(row.powerSwitch));
   if (powerSwitch) powerSwitch->Add(power);
-  power->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  power->SetKind(static_cast<int>(row.kind), static_cast<int>(row.subKind));
   powerItems_.push_back(power);
 
   page->SetBackend(services_.backend);
-  page->SetLayoutPath(layout.pageLayout);
+  page->SetLayoutPath(row.pageLayout);
   page->SetMainWindow(GetHWND());
-  page->SetKeyControlCount(layout.keyControlCount);
-  page->SetLedCount(layout.ledCount);
-  page->SetStatusFlag(layout.statusFlag);
-  if (IsMouseKind(kind)) page->SetLogoLedIndex(layout.logoLedIndex);
+  page->SetKeyControlCount(row.keyControlCount);
+  page->SetLedCount(row.ledCount);
+  page->SetStatusFlag(row.statusFlag);
+  page->SetLogoLedIndex(row.logoLedIndex);
   page->SetProfileId("");
-  page->SetTypeName(option.typeName);
+  page->SetTypeName(row.typeName);
   page->SetPowerItem(power);
   page->SetDeviceIdentity(entry);
-  page->SetLightTableIndex(option.lightTableIndex);
-  page->SetLightLibraryName(layout.lightLibraryName);
+  page->SetLightTableIndex(row.lightTableIndex);
+  page->SetLightLibraryName(row.lightLibraryName);
   page->BindLayout();
 
   auto* pages = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_switch"));
   if (pages) pages->Add(page);
-  switch (kind) {
-    case DeviceKind::Mouse:
-      mousePages_.push_back(page);
-      break;
-    case DeviceKind::Keyboard:
-      keyboardPages_.push_back(page);
-      break;
-    case DeviceKind::MousePad:
-      padPages_.push_back(page);
-      break;
-    default:
-      headsetPages_.push_back(page);
-      break;
-  }
-  allPages_.push_back(page);
+  pages_.push_back(page);
 
   auto* items = static_cast<ui::CContainerUI*>(m_pm.FindControl("device_select_layout"));
   if (items) items->Add(item);
   item->ShowSynchro(false);
-  item->SetGroup(option.itemGroup);
+  item->SetGroup(row.itemGroup);
   item->BindTab("device_switch", pages ? pages->GetItemIndex(page) : -1);
-  item->SetPowerSwitch(option.powerSwitch, powerSwitch ? powerSwitch->GetItemIndex(power) : -1);
-  item->SetKind(static_cast<int>(option.kind), static_cast<int>(option.subKind));
-  item->SetKindImages(static_cast<int>(option.kind), static_cast<int>(option.subKind));
+  item->SetPowerSwitch(row.powerSwitch, powerSwitch ? powerSwitch->GetItemIndex(power) : -1);
+  item->SetKind(static_cast<int>(row.kind), static_cast<int>(row.subKind));
+  item->SetKindImages(static_cast<int>(row.kind), static_cast<int>(row.subKind));
   item->SetVisible(false);
-  item->SetNameText(option.typeName);
+  item->SetNameText(row.typeName);
   item->SetPage(page);
   item->SetPreview(page->GetPreviewControl());
 }
@@ -410,7 +329,7 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
     if (CControlUI* button = m_pm.FindControl(step)) button->SetVisible(visibleCount > 1);
   }
   const bool syncOffered = visibleCount > 1;
-  for (CBrevinUSBDevice* page : allPages_) {
+  for (CBrevinUSBDevice* page : pages_) {
     page->SetSyncOffered(syncOffered);
     if (!syncOffered && page->PrimaryChannel().SynchronisedLighting()) page->PrimaryChannel().SetSynchronisedLighting(false);
   }
@@ -479,18 +398,10 @@ void CMainWnd::SelectNext() {
 // --- arrival and removal --------------------------------------------------------------------
 
 CBrevinUSBDevice* CMainWnd::FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity) {
-  const std::vector<CBrevinUSBDevice*>* pages = nullptr;
-  if (IsMouseKind(entry.kind)) pages = &mousePages_;
-  else if (entry.kind == DeviceKind::Keyboard) pages = &keyboardPages_;
-  else if (entry.kind == DeviceKind::MousePad) pages = &padPages_;
-  else if (entry.kind == DeviceKind::Headset) pages = &headsetPages_;
-  if (!pages) return nullptr;
-  for (CBrevinUSBDevice* page : *pages) {
+  for (CBrevinUSBDevice* page : pages_) {
     const DeviceIdentity& id = page->GetDeviceIdentity();
-    if (exactIdentity) {
-      if (SameIdentity(id, entry)) return page;
-    } else if (id.vendorId == entry.vendorId && id.productId == entry.productId &&
-               (id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind)))) {
+    if (!SameKind(id.kind, entry.kind)) continue;
+    if (exactIdentity ? SameIdentity(id, entry) : id.vendorId == entry.vendorId && id.productId == entry.productId) {
       return page;
     }
   }
@@ -525,16 +436,14 @@ bool CMainWnd::SwitchPairedMouse(size_t entry) {
 void CMainWnd::OnDeviceArrived(size_t index) {
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
-  if (!IsMouseKind(entry.kind) && entry.kind != DeviceKind::Keyboard && entry.kind != DeviceKind::MousePad &&
-      entry.kind != DeviceKind::Headset) {
-    return;
-  }
+  const DeviceKindRow* kind = FindDeviceKind(entry.kind);
+  if (!kind) return;
   if (entry.role == InterfaceRole::Command) {
-    if (!(IsMouseKind(entry.kind) && SwitchPairedMouse(index))) {
+    if (!(HasReceiver(kind) && SwitchPairedMouse(index))) {
       if (CBrevinUSBDevice* page = FindPageForEntry(entry, true)) {
         ReportChannel& channel = page->PrimaryChannel();
         if (!channel.IsOpened() && channel.Open(entry.path)) {
-          if (IsMouseKind(entry.kind)) channel.SetReceiverMode(entry.kind == DeviceKind::ReceiverMouse);
+          if (HasReceiver(kind)) channel.SetReceiverMode(IsBehindReceiver(*kind, entry.kind));
           page->SetDeviceIdentity(entry);
         }
         const int item = ItemIndexOfPage(page);
@@ -550,10 +459,10 @@ void CMainWnd::OnDeviceArrived(size_t index) {
       }
     }
   } else {
-    for (CBrevinUSBDevice* page : allPages_) {
+    for (CBrevinUSBDevice* page : pages_) {
       const DeviceIdentity& id = page->GetDeviceIdentity();
-      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
-      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && !page->IsEventChannelOpen()) {
+      if (SameKind(id.kind, entry.kind) && id.vendorId == entry.vendorId && id.productId == entry.productId &&
+          !page->IsEventChannelOpen()) {
         page->OpenEventChannel(entry.path);
         break;
       }
@@ -567,16 +476,16 @@ void CMainWnd::OnDeviceRemoved(size_t index) {
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
   if (entry.role == InterfaceRole::ConsumerControl) {
-    for (CBrevinUSBDevice* page : allPages_) {
+    for (CBrevinUSBDevice* page : pages_) {
       const DeviceIdentity& id = page->GetDeviceIdentity();
-      const bool sameKind = id.kind == entry.kind || (IsMouseKind(id.kind) && IsMouseKind(entry.kind));
-      if (sameKind && id.vendorId == entry.vendorId && id.productId == entry.productId && page->IsEventChannelOpen()) {
+      if (SameKind(id.kind, entry.kind) && id.vendorId == entry.vendorId && id.productId == entry.productId &&
+          page->IsEventChannelOpen()) {
         page->CloseEventChannel();
       }
     }
     return;
   }
-  if (IsMouseKind(entry.kind) && SwitchPairedMouse(index)) return;
+  if (HasReceiver(FindDeviceKind(entry.kind)) && SwitchPairedMouse(index)) return;
   CBrevinUSBDevice* page = FindPageForEntry(entry, true);
   if (!page) return;
   page->PrimaryChannel().Close();
@@ -633,18 +542,14 @@ void CMainWnd::ApplyLanguage(int index) {
 }
 
 void CMainWnd::SetPagesHover(bool hover) {
-  for (CBrevinUSBDevice* page : allPages_) {
-    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
-      page->SetPictureRefreshAllowed(hover);
-    }
+  for (CBrevinUSBDevice* page : pages_) {
+    if (TakesLightStatus(page)) page->SetPictureRefreshAllowed(hover);
   }
 }
 
 void CMainWnd::ApplyLightStatus() {
-  for (CBrevinUSBDevice* page : allPages_) {
-    if (std::find(headsetPages_.begin(), headsetPages_.end(), page) == headsetPages_.end()) {
-      page->SetStreamingAllowed(lightStatus_ == 1);
-    }
+  for (CBrevinUSBDevice* page : pages_) {
+    if (TakesLightStatus(page)) page->SetStreamingAllowed(lightStatus_ == 1);
   }
 }
 
@@ -719,13 +624,26 @@ void CMainWnd::StartWorkers() {
 
 void CMainWnd::StopWorkers() {
   threads_.StopAll();
-  for (CBrevinUSBDevice* page : allPages_) page->StopThreads();
+  for (CBrevinUSBDevice* page : pages_) page->StopThreads();
   hook_.reset();
 }
 
 void CMainWnd::Exit() {
   CloseAuxiliaryWindows();
   Close(0);
+}
+
+void CMainWnd::EndSession() {
+  if (ending_ || GetHWND() == kNoWindow) return;
+  // The code that opened a message box goes on when the box's loop returns; the window must
+  // still be there then, so the box is answered with cancel first and the window closes after.
+  if (ui::CWindowWnd* box = ui::CWindowWnd::FindWindow("MsgWnd", nullptr); box && box->IsModal()) {
+    box->Close(0);
+    SetTimer(kTimerEndSession, kEndSessionRetryMs);
+    return;
+  }
+  ending_ = true;
+  Exit();
 }
 
 void CMainWnd::SendWorkToolAnswer() {
@@ -825,6 +743,13 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
     SendWorkToolAnswer();
     return 0;
   }
+  // Ending is not held up by a suspended system.
+  if (uMsg == WM_ENDSESSION || (uMsg == WM_TIMER && wParam == kTimerEndSession)) {
+    if (uMsg == WM_TIMER) KillTimer(kTimerEndSession);
+    if (uMsg == WM_TIMER || wParam != 0) EndSession();
+    bHandled = true;
+    return 0;
+  }
   if (uMsg == WM_DESTROY) {
     StopWorkers();
     ui::CPaintManagerUI::GetLoop().PostQuit(0);
@@ -837,7 +762,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       ApplyLightStatus();
     } else if (wParam == PBT_APMSUSPEND) {
       resumed_ = false;
-      for (CBrevinUSBDevice* page : allPages_) page->SetStreamingAllowed(false);
+      for (CBrevinUSBDevice* page : pages_) page->SetStreamingAllowed(false);
     }
     return 0;
   }
@@ -885,7 +810,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       return 0;
     case WM_LANGUAGE_CHANGED:
       ApplyLanguage(static_cast<int>(wParam));
-      for (CBrevinUSBDevice* page : allPages_) page->RefreshLanguageTexts();
+      for (CBrevinUSBDevice* page : pages_) page->RefreshLanguageTexts();
       return 0;
     case WM_DEVICE_ARRIVED:
       OnDeviceArrived(wParam);
@@ -929,147 +854,75 @@ void CMainWnd::OnTimer(uintptr_t id) {
 
 // --- notifications --------------------------------------------------------------------------
 
-void CMainWnd::RouteToPage(PanelRoute route, ui::TNotifyUI& msg) {
-  if (CBrevinUSBDevice* page = ActivePage()) page->OnPanelNotify(route, msg);
-}
-
 void CMainWnd::Notify(ui::TNotifyUI& msg) {
   if (msg.sType == ui::DUI_MSGTYPE_WINDOWINIT) {
     OnWindowInit();
     return;
   }
   if (!msg.pSender) return;
-  const std::string name = msg.pSender->GetName().GetData();
-  const std::string& type = msg.sType.GetData();
-  if (type == ui::DUI_MSGTYPE_CLICK) {
-    OnClick(msg, name);
-  } else if (type == ui::DUI_MSGTYPE_SELECTCHANGED) {
-    OnSelectChanged(msg, name);
-  } else if (type == ui::DUI_MSGTYPE_VALUECHANGED || type == ui::DUI_MSGTYPE_MOVEVALUECHANGED) {
-    if (StartsWithNoCase(name, "DPI_slider_") ||
-        NameIn(name, {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})) {
-      RouteToPage(PanelRoute::Performance, msg);
-    } else if (type == ui::DUI_MSGTYPE_VALUECHANGED) {
-      if (EqualsNoCase(name, "repeat_rate_slider")) RouteToPage(PanelRoute::Keyboard, msg);
-      else if (StartsWithNoCase(name, "6533_eq_hz_slider_") || NameIn(name, {"6533_MicIn_slider", "6533_MicMoniter_slider"}))
-        RouteToPage(PanelRoute::Headset, msg);
-      else if (NameIn(name, {"deng_light_slider", "deng_speed_slider"})) RouteToPage(PanelRoute::Lighting, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_KILLFOCUS) {
-    if (StartsWithNoCase(name, "zentik_DPI_edit_") || StartsWithNoCase(name, "DPI_edit_")) {
-      RouteToPage(PanelRoute::Performance, msg);
-    } else if (NameIn(name, {"deng_edit_R", "deng_edit_G", "deng_edit_B"})) {
-      RouteToPage(PanelRoute::Lighting, msg);
-    } else if (EqualsNoCase(name, "keyset_keyboard_text_edit")) {
-      SendMessage(UWM_HOOK_CONTROL, 0);
-    } else if (NameIn(name, {"bullet_x_eidt", "bullet_y_eidt", "bullet_delay_eidt"})) {
-      RouteToPage(PanelRoute::Recoil, msg);
-    } else if (EqualsNoCase(name, "macro_delay")) {
-      RouteToPage(PanelRoute::Macro, msg);
-    } else if (StartsWithNoCase(name, "keyset_")) {
-      RouteToPage(PanelRoute::KeyAssignment, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_SETFOCUS) {
-    if (EqualsNoCase(name, "keyset_keyboard_text_edit")) SendMessage(UWM_HOOK_CONTROL, 1);
-  } else if (type == ui::DUI_MSGTYPE_ITEMACTIVATE) {
-    if (EqualsNoCase(name, "macro_action")) RouteToPage(PanelRoute::Macro, msg);
-  } else if (type == ui::DUI_MSGTYPE_ITEMSELECT) {
-    if (EqualsNoCase(name, "device_profile_combo")) {
-      SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs);
-    } else if (StartsWithNoCase(name, "light_combo_")) {
-      RouteToPage(PanelRoute::Lighting, msg);
-    } else if (StartsWithNoCase(name, "keyset_")) {
-      RouteToPage(PanelRoute::KeyAssignment, msg);
-    } else if (EqualsNoCase(name, "macro_name_list")) {
-      RouteToPage(PanelRoute::Macro, msg);
-    } else if (EqualsNoCase(name, "custom_eq_name_combo")) {
-      RouteToPage(PanelRoute::Headset, msg);
-    }
-  } else if (type == ui::DUI_MSGTYPE_COLORCHANGED) {
-    if (EqualsNoCase(name, "deng_Color_Pallet")) RouteToPage(PanelRoute::Lighting, msg);
-  } else if (type == "click_select_end") {
-    if (NameIn(name, {"device_key_light", "mouse_device_key_light"})) RouteToPage(PanelRoute::Lighting, msg);
-  } else if (type == ui::DUI_MSGTYPE_WINDOWSIZE) {
-    if (EqualsNoCase(name, "root") && displayChanged_) {
-      displayChanged_ = false;
-      ApplyDisplayScale();
-    }
+  const std::optional<RoutedNotify> routed = FindNotifyRoute(msg.sType.view(), msg.pSender->GetName().view());
+  if (!routed) return;
+  if (const auto* action = std::get_if<MainAction>(&routed->route->target)) {
+    OnMainAction(*action, routed->index);
+  } else if (CBrevinUSBDevice* page = ActivePage()) {
+    page->OnPanelNotify(PanelNotify{std::get<PanelAction>(routed->route->target), routed->index, msg});
   }
 }
 
-void CMainWnd::OnClick(ui::TNotifyUI& msg, const std::string& name) {
-  if (EqualsNoCase(name, "closebtn")) {
-    CloseAuxiliaryWindows();
-    ShowWindow(false);
-  } else if (EqualsNoCase(name, "nodevice_ok_btn")) {
-    ShowWindow(false);
-  } else if (EqualsNoCase(name, "control_light_status")) {
-    ToggleLightSwitch();
-  } else if (EqualsNoCase(name, "minbtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
-  } else if (EqualsNoCase(name, "maxbtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
-  } else if (EqualsNoCase(name, "restorebtn")) {
-    SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
-  } else if (EqualsNoCase(name, "default_btn")) {
-    if (CBrevinUSBDevice* page = ActivePage()) {
-      if (ShowMessageBox(GetHWND(), "", "message_text_22", m_pm.GetDPI(), true, kMessageBoxConfirmCancel) == 1) {
-        page->ResetToDefaults();
+void CMainWnd::OnMainAction(MainAction action, int index) {
+  switch (action) {
+    case MainAction::Ignore:
+      break;
+    case MainAction::CloseToTray:
+      CloseAuxiliaryWindows();
+      ShowWindow(false);
+      break;
+    case MainAction::HideWindow:
+      ShowWindow(false);
+      break;
+    case MainAction::LightSwitch:
+      ToggleLightSwitch();
+      break;
+    case MainAction::Minimise:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_MINIMIZE);
+      break;
+    case MainAction::Maximise:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_MAXIMIZE);
+      break;
+    case MainAction::Restore:
+      SendMessage(ui::WM_SYSCOMMAND, ui::SC_RESTORE);
+      break;
+    case MainAction::ResetToDefaults:
+      if (CBrevinUSBDevice* page = ActivePage()) {
+        if (ShowMessageBox(GetHWND(), "", "message_text_22", m_pm.GetDPI(), true, kMessageBoxConfirmCancel) == 1) {
+          page->ResetToDefaults();
+        }
       }
-    }
-  } else if (EqualsNoCase(name, "device_select_prev")) {
-    SelectPrevious();
-  } else if (EqualsNoCase(name, "device_select_next")) {
-    SelectNext();
-  } else if (EqualsNoCase(name, "reset_repeat_btn")) {
-    RouteToPage(PanelRoute::Keyboard, msg);
-  } else if (NameIn(name, {"device_add_btn", "device_sub_btn", "device_copy_btn", "device_import_btn", "device_export_btn",
-                           "device_reset_btn", "device_profile_edit_save_btn", "profile_fun_spread_btn"})) {
-    RouteToPage(PanelRoute::Profile, msg);
-  } else if (NameIn(name, {"key_butt_keysave", "key_butt_keydefalut", "key_butt_keycancel", "key_butt_prosave"}) ||
-             StartsWithNoCase(name, "key_")) {
-    RouteToPage(PanelRoute::KeyAssignment, msg);
-  } else if (NameIn(name, {"custom_bright_color_btn", "custom_off_color_btn"}) || StartsWithNoCase(name, "color_option_")) {
-    RouteToPage(PanelRoute::Lighting, msg);
-  } else if (StartsWithNoCase(name, "windowdeviceset_")) {
-    if (auto split = SplitIndexedName(name)) OpenDesktopSettings(split->index);
-  } else if (StartsWithNoCase(name, "macro_btn_") || StartsWithNoCase(name, "macro_inset_")) {
-    RouteToPage(PanelRoute::Macro, msg);
-  } else if (NameIn(name, {"shootdate_save_btn", "shootdate_reset_btn", "shootdate_import_btn", "shootdate_export_btn",
-                           "bullet_selected_prev", "bullet_selected_next"})) {
-    RouteToPage(PanelRoute::Recoil, msg);
-  } else if (NameIn(name, {"hs_EQ_btn_save", "hs_EQ_btn_delete"})) {
-    RouteToPage(PanelRoute::Headset, msg);
-  }
-  // "skinbtn", "setbtn" and "deng_same_mode" open windows and features that are not part of
-  // the program yet.
-}
-
-void CMainWnd::OnSelectChanged(ui::TNotifyUI& msg, const std::string& name) {
-  if (EqualsNoCase(name, "device_select")) {
-    OnSelectorSelectionChanged();
-  } else if (const int tab = FunctionTabNumber(name); tab != 0) {
-    auto* option = static_cast<ui::COptionUI*>(msg.pSender->GetInterface("Option"));
-    CBrevinUSBDevice* page = ActivePage();
-    if (page && (!option || option->IsSelected())) {
-      page->SetFunctionSwitch(tab);
-      page->OnPanelNotify(PanelRoute::Profile, msg);
-    }
-  } else if (StartsWithNoCase(name, "DPI_enable_check_") || StartsWithNoCase(name, "polling_rate_option_") ||
-             StartsWithNoCase(name, "DPI_model_") || NameIn(name, {"pointer_precision_check", "scrolls_page_check"})) {
-    RouteToPage(PanelRoute::Performance, msg);
-  } else if (StartsWithNoCase(name, "repeat_delay_check_") || NameIn(name, {"winlockflag_option", "wflag_option", "6flag_option"})) {
-    RouteToPage(PanelRoute::Keyboard, msg);
-  } else if (StartsWithNoCase(name, "shoot_gun_op_") || StartsWithNoCase(name, "bullet_op_") ||
-             NameIn(name, {"bullet_x_check", "bullet_y_check"})) {
-    RouteToPage(PanelRoute::Recoil, msg);
-  } else if (StartsWithNoCase(name, "magic_option_") || StartsWithNoCase(name, "6533_eq_option_") ||
-             NameIn(name, {"magic_enable_option", "6533_MicIn_option", "6533_MicMoniter_option"})) {
-    RouteToPage(PanelRoute::Headset, msg);
-  } else if (StartsWithNoCase(name, "key_ComBox_check_")) {
-    RouteToPage(PanelRoute::KeyAssignment, msg);
-  } else if (NameIn(name, {"deng_FXL_check", "deng_FXR_check", "deng_7color_check"})) {
-    RouteToPage(PanelRoute::Lighting, msg);
+      break;
+    case MainAction::SelectPrevious:
+      SelectPrevious();
+      break;
+    case MainAction::SelectNext:
+      SelectNext();
+      break;
+    case MainAction::SelectorChanged:
+      OnSelectorSelectionChanged();
+      break;
+    case MainAction::DesktopSettings:
+      OpenDesktopSettings(index);
+      break;
+    case MainAction::ProfileSwitchSoon:
+      SetTimer(kTimerProfileSwitch, kProfileSwitchDelayMs);
+      break;
+    case MainAction::HookControl:
+      SendMessage(UWM_HOOK_CONTROL, static_cast<ui::WParam>(index));
+      break;
+    case MainAction::DisplayChanged:
+      if (displayChanged_) {
+        displayChanged_ = false;
+        ApplyDisplayScale();
+      }
+      break;
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/device_option.h"
 #include "app/language.h"
+#include "app/notify_routes.h"
 #include "base/thread_slot.h"
 #include "devices/device_page.h"
 #include "macros/device_hook.h"
@@ -43,30 +44,6 @@ struct MainWindowServices {
   std::function<void(const std::vector<std::string>&)> runProgram;
 };
 
-// Rows of the device option table: one page is prepared per row.
-struct DeviceOptionRow {
-  const char* itemLayout;
-  const char* itemGroup;
-  const char* powerSwitch;
-  const char* typeName;
-  uint16_t vendorId;
-  uint16_t productId;
-  DeviceKind kind;
-  InterfaceRole subKind;
-  int lightTableIndex;
-};
-struct DeviceLayoutRow {
-  const char* pageLayout;
-  int ledCount;
-  int keyControlCount;
-  bool statusFlag;
-  int logoLedIndex;
-  const char* lightLibraryName;
-};
-inline constexpr size_t kDeviceOptionCount = 4;
-const std::array<DeviceOptionRow, kDeviceOptionCount>& DeviceOptionTable();
-const std::array<DeviceLayoutRow, kDeviceOptionCount>& DeviceLayoutTable();
-
 // The main window's worker slots.
 inline constexpr size_t kMainWindowSlotCount = 20;
 inline constexpr size_t kDeviceWatcherSlot = 0;
@@ -77,8 +54,10 @@ inline constexpr size_t kDesktopSettingsSlot = 9;
 inline constexpr uintptr_t kTimerDisplayScale = 1011;
 inline constexpr uintptr_t kTimerTrayMenu = 1032;
 inline constexpr uintptr_t kTimerProfileSwitch = 1055;
+// Ending the session waits for a message box's loop to return.
+inline constexpr uintptr_t kTimerEndSession = 1060;
 
-// The 1024-byte answer to the service tool: 256 little-endian words describing the table.
+// The 1024-byte answer to the service tool: 256 little-endian words describing the kinds table.
 std::array<uint8_t, 1024> BuildWorkToolBlock();
 // 144 DPI on a monitor larger than 1500 x 960, else 96.
 int DisplayDpiForMonitor(int width, int height);
@@ -98,7 +77,7 @@ class CMainWnd : public ui::WindowImplBase {
   void OnDeviceRemoved(size_t entry);
   void RefreshNoDeviceNotice();
   std::vector<DeviceIdentity>& DeviceEntries() { return deviceEntries_; }
-  const std::vector<CBrevinUSBDevice*>& Pages() const { return allPages_; }
+  const std::vector<CBrevinUSBDevice*>& Pages() const { return pages_; }
   CDeviceOptionUI* SelectorItem(int index);
   int SelectorItemCount();
   int SelectedIndex() const { return selectedIndex_; }
@@ -125,6 +104,10 @@ class CMainWnd : public ui::WindowImplBase {
   void StopWorkers();
   // Closes the window for good: the program ends (the tray's "exit").
   void Exit();
+  // The session ends or the program is asked to end (WM_ENDSESSION; SIGTERM and SIGINT come this
+  // way): as Exit, once a message box that waits for an answer has been cancelled and its loop
+  // has returned. Asking again while it ends does nothing.
+  void EndSession();
 
   // The notification dispatcher (public so that automation can drive it as the controls do).
   void Notify(ui::TNotifyUI& msg) override;
@@ -142,9 +125,8 @@ class CMainWnd : public ui::WindowImplBase {
   void CreatePages();
   void CreatePage(const DeviceIdentity& entry);
   void OnTimer(uintptr_t id);
-  void OnClick(ui::TNotifyUI& msg, const std::string& name);
-  void OnSelectChanged(ui::TNotifyUI& msg, const std::string& name);
-  void RouteToPage(PanelRoute route, ui::TNotifyUI& msg);
+  // What a control of the main window's own asks for; index: the route's number.
+  void OnMainAction(MainAction action, int index);
   void OnSelectorSelectionChanged();
   void ShowPowerItemOf(CDeviceOptionUI* item);
   void RestoreAndRaise();
@@ -160,11 +142,7 @@ class CMainWnd : public ui::WindowImplBase {
   MainWindowServices services_;
   LanguageController language_;
   std::vector<DeviceIdentity> deviceEntries_;
-  std::vector<CBrevinUSBDevice*> mousePages_;
-  std::vector<CBrevinUSBDevice*> keyboardPages_;
-  std::vector<CBrevinUSBDevice*> padPages_;
-  std::vector<CBrevinUSBDevice*> headsetPages_;
-  std::vector<CBrevinUSBDevice*> allPages_;
+  std::vector<CBrevinUSBDevice*> pages_;  // one per row of the kinds table, in its order
   std::vector<CMpDevicePowerUI*> powerItems_;
   int selectedIndex_ = -1;
   int selectedKind_ = 0;
@@ -184,6 +162,7 @@ class CMainWnd : public ui::WindowImplBase {
   bool resumed_ = true;
   bool selectorEnabled_ = false;
   bool initialised_ = false;
+  bool ending_ = false;
 };
 
 }  // namespace vantor

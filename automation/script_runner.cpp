@@ -568,6 +568,12 @@ ScriptResult RunScriptSteps(const std::vector<ScriptStep>& steps, ScriptHost& ho
   ScriptResult result;
   for (const ScriptStep& step : steps) {
     ++result.stepsRun;
+    if (host.Ended()) {
+      const std::string why = "the program has ended; this and later lines did not run";
+      errors << sourceName << ':' << step.line << ": " << step.source << ": " << why << '\n';
+      result.failures.push_back({step.line, why});
+      break;
+    }
     StepOutcome outcome;
     if (!step.Parsed()) {
       outcome.failure = step.error;

@@ -53,6 +53,9 @@ class ScriptHost {
   virtual std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) = 0;
   // Ends the program once the script returns.
   virtual void Quit() = 0;
+  // True once the program has ended under the script (it was asked to end from outside): the
+  // lines not run yet fail with the first of them, and the script stops.
+  virtual bool Ended() { return false; }
   // The next file dialog of the program answers path; dialogs with nothing queued are cancelled.
   virtual void QueueFileChoice(const std::string& path) = 0;
 };
@@ -94,9 +97,9 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view text, int line);
 // Every line of a script (a UTF-8 byte order mark and CR line ends are accepted).
 std::vector<ScriptStep> ParseScript(std::istream& in);
 
-// Runs steps in order until quit or the end. Each failed line goes to errors as
-// "<sourceName>:<line>: <line>: <what was found>". Does not end the program by itself
-// (only quit calls host.Quit()).
+// Runs steps in order until quit, the end, or the program's end (host.Ended()). Each failed line
+// goes to errors as "<sourceName>:<line>: <line>: <what was found>". Does not end the program by
+// itself (only quit calls host.Quit()).
 ScriptResult RunScriptSteps(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
                             std::string_view sourceName = "script");
 ScriptResult RunScript(std::istream& in, ScriptHost& host, std::ostream& errors,

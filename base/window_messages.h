@@ -11,6 +11,8 @@ inline constexpr uint32_t WM_DESTROY = 0x0002;
 inline constexpr uint32_t WM_ACTIVATE = 0x0006;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
+// The session ends (wParam non-zero): the program is asked to end.
+inline constexpr uint32_t WM_ENDSESSION = 0x0016;
 inline constexpr uint32_t WM_COPYDATA = 0x004A;
 inline constexpr uint32_t WM_DISPLAYCHANGE = 0x007E;
 inline constexpr uint32_t WM_POWERBROADCAST = 0x0218;

@@ -11,20 +11,26 @@ ui::CControlUI* Make() {
   return new T;
 }
 
+constexpr ControlClass kCustomControls[] = {
+    {"CCircleProgressUI", "CircleProgress", &Make<CCircleProgressUI>},
+    {"CChartViewUI", nullptr, &Make<CChartViewUI>},
+    {"CWndUI", nullptr, &Make<CWndUI>},
+    {"CSelectPanelUI", "SelectPanel", &Make<CSelectPanelUI>},
+    {"CDeviceKeyButtonUI", "DeviceKeyButton", &Make<CDeviceKeyButtonUI>},
+    {"CCloudShareListItemUI", nullptr, &Make<CCloudShareListItemUI>},
+    {"CComboEditContainerElementUI", "ComboEditContainerElement", &Make<CComboEditContainerElementUI>},
+    {"CHandImgButtonUI", "HandImgButton", &Make<CHandImgButtonUI>},
+    {"CHandImgSelectButtonUI", "HandImgSelectButton", &Make<CHandImgSelectButtonUI>},
+    {"CRedioMacroButtonUI", "RedioMacroButton", &Make<CRedioMacroButtonUI>},
+};
+
 }  // namespace
+
+std::span<const ControlClass> CustomControlClasses() { return kCustomControls; }
 
 void RegisterCustomControls() {
   ui::CControlFactory* factory = ui::CControlFactory::GetInstance();
-  factory->RegistControl("CCircleProgressUI", &Make<CCircleProgressUI>);
-  factory->RegistControl("CChartViewUI", &Make<CChartViewUI>);
-  factory->RegistControl("CWndUI", &Make<CWndUI>);
-  factory->RegistControl("CSelectPanelUI", &Make<CSelectPanelUI>);
-  factory->RegistControl("CDeviceKeyButtonUI", &Make<CDeviceKeyButtonUI>);
-  factory->RegistControl("CCloudShareListItemUI", &Make<CCloudShareListItemUI>);
-  factory->RegistControl("CComboEditContainerElementUI", &Make<CComboEditContainerElementUI>);
-  factory->RegistControl("CHandImgButtonUI", &Make<CHandImgButtonUI>);
-  factory->RegistControl("CHandImgSelectButtonUI", &Make<CHandImgSelectButtonUI>);
-  factory->RegistControl("CRedioMacroButtonUI", &Make<CRedioMacroButtonUI>);
+  for (const ControlClass& c : kCustomControls) factory->RegistControl(c.className, c.make);
 }
 
 }  // namespace vantor

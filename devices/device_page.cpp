@@ -10,6 +10,7 @@
 #include "keys_lighting/key_panel.h"
 #include "macros/model/macro_library.h"
 #include "profiles/profile_panel.h"
+#include "ui/ui_label.h"
 #include "ui/ui_manager.h"
 
 namespace vantor {
@@ -125,9 +126,18 @@ void CBrevinUSBDevice::InitProfilePanel() {
   UpdateProfilePaths();
 }
 
-void CBrevinUSBDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
-  if (route == PanelRoute::Profile && profilePanel_) profilePanel_->OnNotify(*this, msg);
-  if (route == PanelRoute::KeyAssignment && keyPanel_) keyPanel_->OnNotify(*this, msg);
+void CBrevinUSBDevice::OnPanelNotify(const PanelNotify& notify) {
+  if (const auto* profile = std::get_if<ProfileAction>(&notify.action)) {
+    if (*profile == ProfileAction::FunctionTab) {
+      // The tab being chosen switches the page, not the one giving way.
+      auto* option = static_cast<ui::COptionUI*>(notify.msg.pSender ? notify.msg.pSender->GetInterface("Option") : nullptr);
+      if (option && !option->IsSelected()) return;
+      SetFunctionSwitch(notify.index);
+    }
+    if (profilePanel_) profilePanel_->OnNotify(*this, *profile, notify.index);
+  } else if (const auto* key = std::get_if<KeyAction>(&notify.action)) {
+    if (keyPanel_) keyPanel_->OnNotify(*this, *key, notify.index);
+  }
 }
 
 void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {

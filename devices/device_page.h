@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/message_loop.h"
 #include "base/thread_slot.h"
+#include "devices/panel_notify.h"
 #include "devices/protocol/event_listener.h"
 #include "profiles/model/light_library.h"
 #include "profiles/model/profile_document.h"
@@ -74,18 +75,6 @@ struct LightState {
   uint32_t word1 = 0;  // multi-colour flag | red << 8 | green << 16 | blue << 24
   uint32_t word2 = 0;  // reserved bytes, ZZCCLedMode << 24
   int Effect() const { return static_cast<int>(word0 & 0xFF); }
-};
-
-// The panels of a page that the main window routes control notifications to.
-enum class PanelRoute {
-  Performance,    // DPI stages, report rate, pointer options
-  Keyboard,       // repeat, lock flags
-  Recoil,         // recoil patterns
-  Headset,        // equaliser, microphone, voice
-  KeyAssignment,  // the key assignment panel and picture keys
-  Lighting,       // the lighting panel
-  Macro,          // the macro editor
-  Profile,        // the profile list
 };
 
 class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
@@ -194,9 +183,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   int GetFunctionSwitch() const { return functionSwitch_; }
   // Reset to defaults: the kind's default document replaces the profile (confirmed by the user).
   virtual void ResetToDefaults() { ReloadProfile(); }
-  // A notification of one of the page's panels, routed by the main window; the page hands it
-  // to the panel. Panels a kind does not have ignore it.
-  virtual void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg);
+  // An action of one of the page's panels, routed by the main window; the page hands it to the
+  // panel. Actions of panels a kind does not have are ignored.
+  virtual void OnPanelNotify(const PanelNotify& notify);
   // A captured input event for the page's key assignment panel or macro editor.
   virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam);
   // An item of the macro editor's row menu was chosen.

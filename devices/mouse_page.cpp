@@ -471,55 +471,51 @@ void CBrevinMouseDevice::ShowPointerOptions() {
 
 // --- Notifications of the performance controls. ---
 
-void CBrevinMouseDevice::OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) {
-  const bool click = msg.pSender && msg.sType == ui::DUI_MSGTYPE_CLICK;
-  const std::string name = msg.pSender ? msg.pSender->GetName().GetData() : "";
-  if (route == PanelRoute::Performance) {
-    OnPerformanceNotify(msg);
-  } else if (route == PanelRoute::Recoil && click && ui::EqualsNoCase(name.c_str(), "shootdate_save_btn")) {
+void CBrevinMouseDevice::OnPanelNotify(const PanelNotify& notify) {
+  if (const auto* performance = std::get_if<PerformanceAction>(&notify.action)) {
+    OnPerformanceNotify(*performance, notify.index, notify.msg);
+  } else if (notify.action == PanelAction{RecoilAction::SendToDevice}) {
     WriteRecoilData();
   } else {
-    CBrevinUSBDevice::OnPanelNotify(route, msg);
+    CBrevinUSBDevice::OnPanelNotify(notify);
   }
 }
 
-void CBrevinMouseDevice::OnPerformanceNotify(ui::TNotifyUI& msg) {
+void CBrevinMouseDevice::OnPerformanceNotify(PerformanceAction action, int n, ui::TNotifyUI& msg) {
   if (!msg.pSender) return;
-  const std::string name = msg.pSender->GetName().GetData();
-  const std::string& type = msg.sType.GetData();
   auto* option = static_cast<ui::COptionUI*>(msg.pSender->GetInterface("Option"));
   auto* slider = static_cast<ui::CSliderUI*>(msg.pSender->GetInterface("Slider"));
   const bool selected = option && option->IsSelected();
-  const std::optional<IndexedName> split = SplitIndexedName(name);
-  const int n = split ? split->index : -1;
   const bool stageN = n >= 0 && n < static_cast<int>(kMouseDpiStageCount);
-  auto is = [&](const char* prefix) { return split && stageN && ui::EqualsNoCase(split->prefix.c_str(), prefix); };
   const auto stage = static_cast<size_t>(std::max(n, 0));
+  MouseSystemSettings settings = system_;
 
-  if (type == ui::DUI_MSGTYPE_SELECTCHANGED) {
-    if (is("DPI_enable_check_")) {
+  switch (action) {
+    case PerformanceAction::StageEnabled:
+      if (!stageN) return;
       SetDpiStageEnabled(n, selected);
       StageAt(stages_, stage).stageActive = selected ? 1 : 0;
       StoreStagesAndWrite();
-    } else if (is("DPI_model_")) {
-      if (!selected) return;
+      return;
+    case PerformanceAction::ActiveStage:
+      if (!stageN || !selected) return;
       SelectActiveDpiStage(n);
       WriteSettings(0, 0, 0, 0, 0);
-    } else if (split && ui::EqualsNoCase(split->prefix.c_str(), "polling_rate_option_") && n >= 0 && n < kReportRateCount) {
-      if (!selected) return;
+      return;
+    case PerformanceAction::ReportRate:
+      if (n < 0 || n >= kReportRateCount || !selected) return;
       SelectReportRate(n);
-      MouseSystemSettings settings = system_;
       settings.reportRate = static_cast<uint16_t>(n);
       SetMouseSystemSettings(settings);
       SaveProfile();
       WriteSettings(0, 0, 0, 0, 0);
-    } else if (ui::EqualsNoCase(name.c_str(), "pointer_precision_check")) {
-      MouseSystemSettings settings = system_;
+      return;
+    case PerformanceAction::PointerPrecision:
       settings.pointerPrecision = selected ? 1 : 0;
       SetMouseSystemSettings(settings);
       SaveProfile();
-    } else if (ui::EqualsNoCase(name.c_str(), "scrolls_page_check")) {
-      MouseSystemSettings settings = system_;
+      return;
+    case PerformanceAction::ScrollsPage:
       settings.scrollPage = selected ? 1 : 0;
       if (auto* lines = static_cast<ui::CSliderUI*>(FindPageControl("scroll_speed_slider"))) {
         settings.wheelScrollLines = static_cast<uint16_t>(lines->GetValue());
@@ -527,40 +523,41 @@ void CBrevinMouseDevice::OnPerformanceNotify(ui::TNotifyUI& msg) {
       SetMouseSystemSettings(settings);
       ShowPointerOptions();
       SaveProfile();
-    }
-  } else if (type == ui::DUI_MSGTYPE_MOVEVALUECHANGED) {
-    if (is("DPI_slider_") && slider) ShowDpiStage(n, slider->GetValue());
-  } else if (type == ui::DUI_MSGTYPE_VALUECHANGED) {
-    if (!slider) return;
-    const int value = slider->GetValue();
-    if (is("DPI_slider_")) {
-      ShowDpiStage(n, value);
-      StageAt(stages_, stage).dpiX = static_cast<uint16_t>(value);
+      return;
+    case PerformanceAction::DpiSliderMoving:
+      if (stageN && slider) ShowDpiStage(n, slider->GetValue());
+      return;
+    case PerformanceAction::DpiSlider:
+      if (!stageN || !slider) return;
+      ShowDpiStage(n, slider->GetValue());
+      StageAt(stages_, stage).dpiX = static_cast<uint16_t>(slider->GetValue());
+      StoreStagesAndWrite();
+      return;
+    case PerformanceAction::PointerSpeed:
+    case PerformanceAction::ScrollSpeed:
+    case PerformanceAction::DoubleClickTime:
+      if (!slider) return;
+      if (action == PerformanceAction::PointerSpeed) {
+        settings.mouseSpeed = static_cast<uint16_t>(slider->GetValue());
+      } else if (action == PerformanceAction::ScrollSpeed) {
+        // Lines per notch and page scrolling exclude each other.
+        settings.wheelScrollLines = static_cast<uint16_t>(slider->GetValue());
+        settings.scrollPage = 0;
+      } else {
+        settings.doubleClickTime = static_cast<uint16_t>(slider->GetValue());
+      }
+      SetMouseSystemSettings(settings);
+      ShowPointerOptions();
+      SaveProfile();
+      return;
+    case PerformanceAction::DpiTyped: {
+      if (!stageN) return;
+      const int index = DpiIndexFromTypedText(msg.pSender->GetText().GetData());
+      ShowDpiStage(n, index);
+      StageAt(stages_, stage).dpiX = static_cast<uint16_t>(index);
       StoreStagesAndWrite();
       return;
     }
-    MouseSystemSettings settings = system_;
-    if (ui::EqualsNoCase(name.c_str(), "pointer_speed_slider")) {
-      settings.mouseSpeed = static_cast<uint16_t>(value);
-    } else if (ui::EqualsNoCase(name.c_str(), "scroll_speed_slider")) {
-      // Lines per notch and page scrolling exclude each other.
-      settings.wheelScrollLines = static_cast<uint16_t>(value);
-      settings.scrollPage = 0;
-    } else if (ui::EqualsNoCase(name.c_str(), "double_click_slider")) {
-      settings.doubleClickTime = static_cast<uint16_t>(value);
-    } else {
-      return;
-    }
-    SetMouseSystemSettings(settings);
-    ShowPointerOptions();
-    SaveProfile();
-  } else if (type == ui::DUI_MSGTYPE_KILLFOCUS) {
-    if (!split || !stageN) return;
-    if (!ui::EqualsNoCase(split->prefix.c_str(), "DPI_edit_") && !ui::EqualsNoCase(split->prefix.c_str(), "zentik_DPI_edit_")) return;
-    const int index = DpiIndexFromTypedText(msg.pSender->GetText().GetData());
-    ShowDpiStage(n, index);
-    StageAt(stages_, stage).dpiX = static_cast<uint16_t>(index);
-    StoreStagesAndWrite();
   }
 }
 

@@ -71,7 +71,7 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   void SaveProfile() override;
   void RefreshLanguageTexts() override;
 
-  void OnPanelNotify(PanelRoute route, ui::TNotifyUI& msg) override;
+  void OnPanelNotify(const PanelNotify& notify) override;
 
   // --- The DPI panel, report rate and pointer options (each does nothing without its control). ---
   void SetDpiStageEnabled(int n, bool on);
@@ -99,8 +99,8 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
 
  private:
   void StartFreshDocument();
-  // The main window's message for a WriteMacros result (none for 0).
-  void OnPerformanceNotify(ui::TNotifyUI& msg);
+  // n: the stage or report rate option the action names.
+  void OnPerformanceNotify(PerformanceAction action, int n, ui::TNotifyUI& msg);
   void ShowPointerOptions();
   void RefreshKeyInfoList();
   void RefreshLogoTooltip();

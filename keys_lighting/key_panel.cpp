@@ -34,23 +34,6 @@ constexpr KeyFunctionCode kLeftClick{key_type::kMouseButton, 0x01, 0x00};
 // Categories a keyboard cannot carry out.
 constexpr std::array<int, 2> kMouseOnlyCategories{4, 10};
 
-// Edits whose number reaches the page when they lose the focus.
-constexpr std::array<const char*, 9> kNumberEdits{
-    "keyset_mouseswing_num_edit",     "keyset_mouseswing_delay_edit", "keyset_mouseswing_speed_edit",
-    "keyset_mousewheel_num_edit",     "keyset_mousewheel_delay_edit", "keyset_mousewheel_speed_edit",
-    "keyset_mousefire_interval_edit", "keyset_mousefire_num_edit",    "keyset_macro_cycle_edit"};
-// Drop-downs whose choice is applied at once.
-constexpr std::array<const char*, 9> kApplyingCombos{
-    "keyset_mousekey_combo", "keyset_mouseswing_combo", "keyset_mousewheel_combo",
-    "keyset_mousedpi_combo", "keyset_media_combo",      "keyset_system_combo",
-    "keyset_macro_combo",    "keyset_gunkey_combo",     "keyset_combokey_combo"};
-
-bool NameIs(const std::string& name, const char* expected) { return ui::EqualsNoCase(name.c_str(), expected); }
-
-bool NameIn(const std::string& name, std::span<const char* const> names) {
-  return std::any_of(names.begin(), names.end(), [&](const char* n) { return NameIs(name, n); });
-}
-
 // The category an entry of the function drop-down carries; -1 when its user data is no number.
 int CategoryOf(const ui::CControlUI* entry) {
   if (!entry) return -1;
@@ -59,17 +42,6 @@ int CategoryOf(const ui::CControlUI* entry) {
     return -1;
   }
   return ParseEditNumber(data);
-}
-
-// "key_" followed by digits only: a key of the device picture.
-std::optional<int> PictureKeyIndex(const std::string& name) {
-  const std::optional<IndexedName> split = SplitIndexedName(name);
-  if (!split || !ui::EqualsNoCase(split->prefix.c_str(), "key_") || name.size() == split->prefix.size()) return std::nullopt;
-  const std::string digits = name.substr(split->prefix.size());
-  if (!std::all_of(digits.begin(), digits.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); })) {
-    return std::nullopt;
-  }
-  return split->index;
 }
 
 int MessageDpi(const CBrevinUSBDevice& page) { return page.GetManager() ? page.GetManager()->GetDPI() : 96; }
@@ -409,27 +381,27 @@ void CKeySetControlUI::OnPictureKey(CBrevinUSBDevice& page, int keyIndex) {
   page.SelectKey(keyIndex);
 }
 
-void CKeySetControlUI::OnNotify(CBrevinUSBDevice& page, ui::TNotifyUI& msg) {
-  if (!msg.pSender) return;
+void CKeySetControlUI::OnNotify(CBrevinUSBDevice& page, KeyAction action, int index) {
   if (!bound_) InitPanel();
-  const std::string name = msg.pSender->GetName().GetData();
-  const std::string type = msg.sType.GetData();
-  if (type == ui::DUI_MSGTYPE_CLICK) {
-    if (NameIs(name, "key_butt_keysave")) {
+  switch (action) {
+    case KeyAction::Apply:
       Apply(page);
-    } else if (NameIs(name, "key_butt_keydefalut")) {
+      break;
+    case KeyAction::ShowDefault:
       ShowDefaultCode();
       SetButtonsEnabled(true);
-    } else if (NameIs(name, "key_butt_keycancel")) {
+      break;
+    case KeyAction::Cancel:
       ShowCurrentCode();
       SetButtonsEnabled(false);
-    } else if (NameIs(name, "key_butt_prosave")) {
+      break;
+    case KeyAction::WriteToDevice:
       WriteToDevice(page);
-    } else if (const std::optional<int> key = PictureKeyIndex(name)) {
-      OnPictureKey(page, *key);
-    }
-  } else if (type == ui::DUI_MSGTYPE_ITEMSELECT) {
-    if (NameIs(name, "keyset_function_combo")) {
+      break;
+    case KeyAction::PictureKey:
+      OnPictureKey(page, index);
+      break;
+    case KeyAction::FunctionChosen: {
       const int category = GetSelectedCategory();
       if (tabs_ && category >= 0) tabs_->SelectItem(category, false);
       if (category == static_cast<int>(KeyCategory::KeyboardKey)) {
@@ -438,15 +410,18 @@ void CKeySetControlUI::OnNotify(CBrevinUSBDevice& page, ui::TNotifyUI& msg) {
         SetModifierOption(-1);
       }
       Apply(page);
-    } else if (NameIs(name, "keyset_macro_over_combo")) {
+      break;
+    }
+    case KeyAction::RepeatChosen:
       ShowMacroCountArea(macroRepeat_ && macroRepeat_->GetCurSel() == kRepeatCountEntry);
       Apply(page);
-    } else if (NameIn(name, kApplyingCombos)) {
+      break;
+    case KeyAction::ValueChosen:
+    case KeyAction::NumberTyped:  // typed numbers reach the page when their edit is left, not at every keystroke
       Apply(page);
-    }
-  } else if (type == ui::DUI_MSGTYPE_KILLFOCUS) {
-    // Typed numbers reach the page when their edit is left, not at every keystroke.
-    if (NameIn(name, kNumberEdits)) Apply(page);
+      break;
+    case KeyAction::ModifierCheck:
+      break;
   }
 }
 

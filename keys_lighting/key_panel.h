@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/message_loop.h"
+#include "devices/panel_notify.h"
 #include "keys_lighting/model/key_assignment_form.h"
 #include "profiles/model/profile_records.h"
 #include "ui/ui_container.h"
@@ -69,7 +70,8 @@ class CKeySetControlUI : public ui::CHorizontalLayoutUI {
   void SetButtonsEnabled(bool enabled);
 
   // --- Routed by the page. ---
-  void OnNotify(CBrevinUSBDevice& page, ui::TNotifyUI& msg);
+  // index: the picture key's number for PictureKey.
+  void OnNotify(CBrevinUSBDevice& page, KeyAction action, int index);
   // A key captured by the input hook while the key field has the focus.
   void OnHookMessage(uint32_t message, WParam wParam, LParam lParam);
 

@@ -54,10 +54,6 @@ CMainWnd* MainWindowOf(const CBrevinUSBDevice& page) {
   return dynamic_cast<CMainWnd*>(ui::CWindowWnd::FromHandle(page.GetMainWindow()));
 }
 
-bool NameIs(const ui::TNotifyUI& msg, const char* name) {
-  return ui::EqualsNoCase(msg.pSender->GetName().GetData(), name);
-}
-
 }  // namespace
 
 std::optional<PanelMessage> MacroWriteMessage(int result) {
@@ -224,33 +220,36 @@ int CDeviceProfileUI::RenameProfile(const std::string& name) {
 
 // --- the page's side --------------------------------------------------------------------------
 
-void CDeviceProfileUI::OnNotify(CBrevinUSBDevice& page, ui::TNotifyUI& msg) {
-  if (!msg.pSender) return;
+void CDeviceProfileUI::OnNotify(CBrevinUSBDevice& page, ProfileAction action, int index) {
   BindControls();
-  const std::string type = msg.sType.GetData();
-  if (type == ui::DUI_MSGTYPE_SELECTCHANGED) {
-    for (size_t i = 0; i < tabs_.size(); ++i) {
-      if (NameIs(msg, kFunctionTabNames[i])) SelectTab(static_cast<int>(i) + 1);
-    }
-    return;
-  }
-  if (type != ui::DUI_MSGTYPE_CLICK) return;
-  if (NameIs(msg, "device_add_btn")) {
-    AddProfile();
-  } else if (NameIs(msg, "device_sub_btn")) {
-    DeleteProfile();
-  } else if (NameIs(msg, "device_copy_btn")) {
-    CopyProfile();
-  } else if (NameIs(msg, "device_import_btn")) {
-    ImportWithDialog(page);
-  } else if (NameIs(msg, "device_export_btn")) {
-    ExportWithDialog(page);
-  } else if (NameIs(msg, "device_reset_btn")) {
-    ResetWithConfirmation(page);
-  } else if (NameIs(msg, "device_profile_edit_save_btn")) {
-    RenameFromEdit(page);
-  } else if (NameIs(msg, "profile_fun_spread_btn")) {
-    SetMenuVisible(!IsMenuVisible());
+  switch (action) {
+    case ProfileAction::FunctionTab:
+      SelectTab(index);
+      break;
+    case ProfileAction::Add:
+      AddProfile();
+      break;
+    case ProfileAction::Delete:
+      DeleteProfile();
+      break;
+    case ProfileAction::Copy:
+      CopyProfile();
+      break;
+    case ProfileAction::Import:
+      ImportWithDialog(page);
+      break;
+    case ProfileAction::Export:
+      ExportWithDialog(page);
+      break;
+    case ProfileAction::Reset:
+      ResetWithConfirmation(page);
+      break;
+    case ProfileAction::Rename:
+      RenameFromEdit(page);
+      break;
+    case ProfileAction::ToggleMenu:
+      SetMenuVisible(!IsMenuVisible());
+      break;
   }
 }
 

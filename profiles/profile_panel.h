@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "devices/panel_notify.h"
 #include "profiles/model/profile_list.h"
 #include "ui/ui_container.h"
 
@@ -83,9 +84,9 @@ class CDeviceProfileUI : public ui::CHorizontalLayoutUI {
   int RenameProfile(const std::string& name);
 
   // --- The page's side. ---
-  // A click on one of the panel's buttons or a change of a tab option, routed by the main
-  // window; page is the page the panel belongs to.
-  void OnNotify(CBrevinUSBDevice& page, ui::TNotifyUI& msg);
+  // One of the panel's buttons or tab options, routed by the main window; page is the page the
+  // panel belongs to, index the tab's number for FunctionTab.
+  void OnNotify(CBrevinUSBDevice& page, ProfileAction action, int index);
   // The drop-down's choice of a moment ago becomes the page's profile: recorded, loaded, shown
   // and sent to the device.
   void SwitchPage(CBrevinUSBDevice& page);

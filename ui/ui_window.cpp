@@ -362,6 +362,9 @@ bool CWindowWnd::InitDisplay() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL would turn SIGINT and SIGTERM into a quit event that no window acts on; they keep their
+  // own meaning instead (the program watches them itself).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     DebugTrace(std::string("ui: no display: ") + SDL_GetError());
     return false;

@@ -202,6 +202,28 @@ TEST_F(MainWindowTest, TrayItemIsExportedAndItsExitEndsTheProgram) {
   EXPECT_EQ(window->GetHWND(), kNoWindow);
 }
 
+// Asked to end (a signal) while a message box waits: the box is answered with cancel, the code
+// that asked goes on with the window still there, then the window closes as "exit" closes it. A
+// second request meanwhile changes nothing.
+TEST_F(MainWindowTest, EndingCancelsAWaitingMessageBoxFirst) {
+  Open();
+  demo.Plug("mouse");
+  ASSERT_TRUE(RunUntil([&] { return ItemShown(kMouseItem); }));
+  CBrevinUSBDevice* mouse = PageOfItem(kMouseItem);
+  SetMessageBoxObserver([&](CMsgWnd&) {
+    window->PostMessage(WM_ENDSESSION, 1);
+    window->PostMessage(WM_ENDSESSION, 1);
+  });
+  const unsigned answer = ShowMessageBox(window->GetHWND(), "", "message_text_22", 96, true, kMessageBoxConfirmCancel);
+  SetMessageBoxObserver(nullptr);
+  EXPECT_EQ(answer, 0u);
+  EXPECT_NE(window->GetHWND(), kNoWindow);
+  EXPECT_TRUE(mouse->IsChannelOpen());
+  EXPECT_EQ(loop.Run(), 0);
+  EXPECT_EQ(window->GetHWND(), kNoWindow);
+  EXPECT_EQ(ui::CWindowWnd::FindWindow("MsgWnd", nullptr), nullptr);
+}
+
 TEST_F(MainWindowTest, DefaultButtonAsksBeforeResetting) {
   Open();
   demo.Plug("mouse");
@@ -306,6 +328,19 @@ TEST(MainWindowTables, WorkToolBlockDescribesTheOptionTable) {
   EXPECT_EQ(word(11), MAKER_VENDOR_ID);  // mouse-pad row
   EXPECT_EQ(word(13), 3u);
   EXPECT_EQ(word(17), 0u);  // past the table
+}
+
+// Every byte the service tool receives: its header, then vendor, product and kind of the four
+// kinds in their fixed order, the rest zero.
+TEST(MainWindowTables, WorkToolBlockIsFixedToTheByte) {
+  std::array<uint32_t, 256> words{};
+  const uint32_t head[] = {2, 3, 0, 2, 4, MAKER_VENDOR_ID, 0x2210, 2, 0, 0, 1, MAKER_VENDOR_ID, 0x1004, 3, 0, 0, 7};
+  std::copy(std::begin(head), std::end(head), words.begin());
+  std::array<uint8_t, 1024> expected{};
+  for (size_t i = 0; i < words.size(); ++i) {
+    for (size_t b = 0; b < 4; ++b) expected[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+  }
+  EXPECT_EQ(BuildWorkToolBlock(), expected);
 }
 
 TEST(MainWindowTables, DisplayDpiNeedsAMonitorLargerThan1500By960) {

@@ -1,6 +1,7 @@
 // The built program run as a person or a test script runs it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <json/json.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,8 +48,20 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ErrorsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // Files a script names without a folder land in the temporary home.
     posix_spawn_file_actions_addchdir_np(&actions, home.Root().c_str());
+    // Started as from a terminal, whatever the test runner was started with.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, ending;
+    sigemptyset(&none);
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &ending);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
   }
@@ -63,6 +76,22 @@ class ProgramTest : public ::testing::Test {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;
+  }
+
+  // The user data folder of the program under the temporary home.
+  std::filesystem::path DataFolder() const { return home.Root() / "data" / kApplicationName; }
+  // True once the program has made the profile list of every device kind (it does when its
+  // window is up), or file exists, when it is given.
+  bool WaitUntilUp(const std::filesystem::path& file = {}) const {
+    for (int i = 0; i < 750; ++i) {
+      bool up = file.empty() || std::filesystem::exists(file);
+      for (const char* kind : {"mouse", "keyboard", "MousePad", "HD"}) {
+        up = up && std::filesystem::exists(DataFolder() / kind / "ProfileList.ini");
+      }
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   std::string ErrorsPath() const { return (home.Root() / "stderr.txt").string(); }
@@ -116,6 +145,56 @@ TEST_F(ProgramTest, ScreenshotWithoutADisplay) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid, 30000), 0) << Errors();
   EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+// SIGTERM (kill, timeout, the end of a session) and SIGINT (Ctrl+C) end the program as the tray's
+// "exit" does: at once, with status 0, every file it wrote complete.
+TEST_F(ProgramTest, TerminationSignalsEndTheProgramCleanly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<int> signals;  // sent one right after the other
+    const char* waitFor;       // a file the program writes once it is where the signal should find it
+    int status;
+    std::vector<std::string> reported;
+  };
+  // The window hidden in the tray, then the script waits: it ends there and fails at its next line.
+  const std::string hiddenScript = (home.Root() / "hidden.vts").string();
+  std::ofstream(hiddenScript) << "notify click closebtn\nscreenshot hidden.png\nwait 60000\nwait 0\n";
+  const Case cases[] = {
+      {"term", {"--demo"}, {SIGTERM}, "", 0, {"ended by SIGTERM"}},
+      {"int", {"--demo"}, {SIGINT}, "", 0, {"ended by SIGINT"}},
+      {"twice", {"--demo"}, {SIGTERM, SIGINT, SIGTERM}, "", 0, {"ended by SIG"}},
+      {"screenshot", {"--demo", "--screenshot", "late.png", "--screenshot-delay", "60000"}, {SIGTERM}, "", 0,
+       {"ended before the screenshot"}},
+      {"hidden script", {"--demo", "--script", hiddenScript}, {SIGTERM}, "hidden.png", 1,
+       {"hidden.vts:4: wait 0: the program has ended", "ended by SIGTERM"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(DataFolder());
+    std::filesystem::remove(home.Root() / "hidden.png");
+    const pid_t pid = Start(c.args);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilUp(*c.waitFor ? home.Root() / c.waitFor : std::filesystem::path())) << Errors();
+    for (int signal : c.signals) kill(pid, signal);
+    EXPECT_EQ(Wait(pid, 10000), c.status) << Errors();
+    const std::string errors = Errors();
+    for (const std::string& line : c.reported) EXPECT_NE(errors.find(line), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(home.Root() / "late.png"));
+    // Every file the program left is a whole JSON document: no half-written profile, no temporary.
+    int documents = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DataFolder())) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path());
+      Json::Value document;
+      Json::CharReaderBuilder reader;
+      std::string why;
+      EXPECT_TRUE(Json::parseFromStream(reader, in, &document, &why) && document.isObject()) << entry.path() << ": " << why;
+      ++documents;
+    }
+    EXPECT_GE(documents, 8) << "a profile list and a profile per kind";
+  }
 }
 
 TEST_F(ProgramTest, BadArgumentsAreRefusedWithUsage) {

@@ -191,7 +191,10 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   void Notify(CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) override {
     pm->SendNotify(sender, type.c_str(), wParam, lParam);
   }
-  void RunFor(unsigned ms) override { calls.push_back("RunFor " + std::to_string(ms)); }
+  void RunFor(unsigned ms) override {
+    calls.push_back("RunFor " + std::to_string(ms));
+    if (endDuringWait) ended = true;
+  }
   bool Plug(const std::string& kind) override {
     calls.push_back("Plug " + kind);
     return devices.Plug(kind);
@@ -209,6 +212,9 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   }
   void Quit() override { calls.push_back("Quit"); }
   void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
+  bool Ended() override { return ended; }
+  bool endDuringWait = false;  // the program is asked to end while the script waits
+  bool ended = false;
 
   // The program.
   void Notify(ui::TNotifyUI& msg) override {
@@ -398,6 +404,20 @@ TEST_F(ScriptRunTest, QuitEndsTheScriptAndKeepsEarlierFailures) {
   EXPECT_EQ(result.failures[0].line, 1);
   EXPECT_EQ(host.calls, std::vector<std::string>{"Quit"});
   EXPECT_EQ(Run("quit\n").ExitCode(), 0);
+}
+
+// The program asked to end from outside while the script waited: the next line fails and no
+// other runs.
+TEST_F(ScriptRunTest, AProgramThatEndsStopsTheScriptAtTheNextLine) {
+  host.endDuringWait = true;
+  const ScriptResult result = Run("expect title text Hello\nwait 100\nunplug mouse\nwait 100\n");
+  EXPECT_FALSE(result.quit);
+  EXPECT_EQ(result.stepsRun, 3);
+  EXPECT_EQ(result.ExitCode(), 1);
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(result.failures[0].line, 3);
+  EXPECT_EQ(host.calls, std::vector<std::string>{"RunFor 100"});
+  EXPECT_NE(errors.str().find("t.vts:3: unplug mouse: the program has ended"), std::string::npos) << errors.str();
 }
 
 struct HostCallCase {

@@ -282,10 +282,7 @@ TEST_F(KeyPanelTest, ThePanelsWriteKeepsTheProfileAndDisablesTheButtons) {
   ChooseCategory(10);
   Choose("keyset_gunkey_combo", 2);
   ASSERT_TRUE(ButtonsEnabled());
-  ui::TNotifyUI msg;
-  msg.sType = ui::DUI_MSGTYPE_CLICK;
-  msg.pSender = PanelControl("key_butt_prosave");
-  Panel()->OnNotify(*Page(), msg);
+  Panel()->OnNotify(*Page(), KeyAction::WriteToDevice, -1);
   EXPECT_FALSE(ButtonsEnabled());
   const Json::Value doc = JsonFile::Read(Page()->GetProfileFile());
   EXPECT_EQ(doc["Device"][0u]["KeyList"][1u]["Assignment"].asInt(), (KeyFunctionCode{0x72, 2, 0}.ToInt()));

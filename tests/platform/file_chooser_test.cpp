@@ -1,6 +1,7 @@
 #include "platform/file_chooser.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -92,6 +93,21 @@ TEST(CommandFileChooser, KdialogTakesItsOwnFilterForm) {
 TEST(CommandFileChooser, AMissingProgramIsNotAvailable) {
   EXPECT_FALSE(MakeCommandFileChooser("no-such-chooser-program")->Available());
   EXPECT_EQ(MakeCommandFileChooser("no-such-chooser-program")->Choose(ExportRequest()), std::nullopt);
+}
+
+// The program blocks the signals that end it and reads them itself; a program it starts must not
+// inherit that, or a dialog left open would outlive a logout.
+TEST(RunCommand, TheProgramStartsWithNoSignalBlocked) {
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &ending, &before), 0);
+  const std::optional<CommandResult> result = RunCommand({"grep", "^SigBlk:", "/proc/self/status"});
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->status, 0);
+  EXPECT_EQ(result->output, "SigBlk:\t0000000000000000\n");
 }
 
 // Plays the desktop portal: answers every request with the URI it is given, on the request
