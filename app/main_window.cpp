@@ -295,6 +295,7 @@ void CMainWnd::ShowPowerItemOf(CDeviceOptionUI* item) {
 }
 
 void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
+  VANTOR_ASSERT_UI_THREAD();
   if (CDeviceOptionUI* item = SelectorItem(index)) {
     item->SetVisible(visible);
     if (select) {
@@ -434,6 +435,7 @@ bool CMainWnd::SwitchPairedMouse(size_t entry) {
 }
 
 void CMainWnd::OnDeviceArrived(size_t index) {
+  VANTOR_ASSERT_UI_THREAD();
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
   const DeviceKindRow* kind = FindDeviceKind(entry.kind);
@@ -473,6 +475,7 @@ void CMainWnd::OnDeviceArrived(size_t index) {
 }
 
 void CMainWnd::OnDeviceRemoved(size_t index) {
+  VANTOR_ASSERT_UI_THREAD();
   if (index >= deviceEntries_.size()) return;
   const DeviceIdentity entry = deviceEntries_[index];
   if (entry.role == InterfaceRole::ConsumerControl) {
