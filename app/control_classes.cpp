@@ -15,23 +15,18 @@ namespace vantor {
 
 namespace {
 
-template <typename T>
-ui::CControlUI* Make() {
-  return new T;
-}
-
 constexpr ControlClass kAppControls[] = {
-    {"CUpdateInfoListItemUI", nullptr, &Make<CUpdateInfoListItemUI>},
-    {"CDeviceOptionUI", nullptr, &Make<CDeviceOptionUI>},
-    {"CMpDevicePowerUI", nullptr, &Make<CMpDevicePowerUI>},
-    {"CLightControlUI", "LightControl", &Make<CLightControlUI>},
-    {"CMacroControlUI", nullptr, &Make<CMacroControlUI>},
-    {"CKeySetControlUI", "KeySetControl", &Make<CKeySetControlUI>},
-    {"CDeviceProfileUI", "DeviceProfile", &Make<CDeviceProfileUI>},
-    {"CShootControlUI", "ShootControl", &Make<CShootControlUI>},
-    {"CMagicControlUI", "MagicControl", &Make<CMagicControlUI>},
-    {"CVoice6533ControlUI", "Voice6533Control", &Make<CVoice6533ControlUI>},
-    {"CBrevinUSBDevice", nullptr, &Make<CBrevinUSBDevice>},
+    {"CUpdateInfoListItemUI", nullptr, &MakeControl<CUpdateInfoListItemUI>},
+    {"CDeviceOptionUI", nullptr, &MakeControl<CDeviceOptionUI>},
+    {"CMpDevicePowerUI", nullptr, &MakeControl<CMpDevicePowerUI>},
+    {"CLightControlUI", "LightControl", &MakeControl<CLightControlUI>},
+    {"CMacroControlUI", nullptr, &MakeControl<CMacroControlUI>},
+    {"CKeySetControlUI", "KeySetControl", &MakeControl<CKeySetControlUI>},
+    {"CDeviceProfileUI", "DeviceProfile", &MakeControl<CDeviceProfileUI>},
+    {"CShootControlUI", "ShootControl", &MakeControl<CShootControlUI>},
+    {"CMagicControlUI", "MagicControl", &MakeControl<CMagicControlUI>},
+    {"CVoice6533ControlUI", "Voice6533Control", &MakeControl<CVoice6533ControlUI>},
+    {"CBrevinUSBDevice", nullptr, &MakeControl<CBrevinUSBDevice>},
 };
 
 }  // namespace

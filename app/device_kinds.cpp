@@ -1,5 +1,6 @@
 #include "app/device_kinds.h"
 
+#include "controls/custom_controls.h"
 #include "devices/device_pages.h"
 
 namespace vantor {
@@ -11,29 +12,24 @@ constexpr const char* kItemGroup = "tab_header_device";
 constexpr const char* kPowerSwitch = "device_power_switch";
 constexpr const char* kLightLibrary = "zentik_light";
 
-template <typename Page>
-ui::CControlUI* MakePage() {
-  return new Page;
-}
-
 // The keyboard and the headset are prepared for entries that no device matches (vendor 0).
 constexpr DeviceKindRow kKinds[] = {
     {"mouse", MAKER_VENDOR_ID, 0x2210, DeviceKind::Mouse, InterfaceRole::Command, DeviceKind::ReceiverMouse,
      kItemLayout, kItemGroup, kPowerSwitch, 1,
      "XML/DeviceXml/mousedevice.xml", 7, 7, false, -1, kLightLibrary, true,
-     kMousePageClass, nullptr, &MakePage<CBrevinMouseDevice>},
+     kMousePageClass, nullptr, &MakeControl<CBrevinMouseDevice>},
     {"keyboard", 0, 0, DeviceKind::Keyboard, InterfaceRole::Command, DeviceKind::Keyboard,
      kItemLayout, kItemGroup, kPowerSwitch, 0,
      "XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, kLightLibrary, true,
-     kKeyboardPageClass, nullptr, &MakePage<CBrevinKeyboardDevice>},
+     kKeyboardPageClass, nullptr, &MakeControl<CBrevinKeyboardDevice>},
     {"MousePad", MAKER_VENDOR_ID, 0x1004, DeviceKind::MousePad, InterfaceRole::Command, DeviceKind::MousePad,
      kItemLayout, kItemGroup, kPowerSwitch, 2,
      "XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, kLightLibrary, true,
-     kMousePadPageClass, "CBrevinMousePadDevice", &MakePage<CBrevinMousePadDevice>},
+     kMousePadPageClass, "CBrevinMousePadDevice", &MakeControl<CBrevinMousePadDevice>},
     {"HD", 0, 0, DeviceKind::Headset, InterfaceRole::Command, DeviceKind::Headset,
      kItemLayout, kItemGroup, kPowerSwitch, 3,
      "XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, kLightLibrary, false,
-     kHeadsetPageClass, "CBrevinRU6533Device", &MakePage<CBrevinRU6533Device>},
+     kHeadsetPageClass, "CBrevinRU6533Device", &MakeControl<CBrevinRU6533Device>},
 };
 
 }  // namespace

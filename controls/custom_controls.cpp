@@ -6,22 +6,17 @@ namespace vantor {
 
 namespace {
 
-template <typename T>
-ui::CControlUI* Make() {
-  return new T;
-}
-
 constexpr ControlClass kCustomControls[] = {
-    {"CCircleProgressUI", "CircleProgress", &Make<CCircleProgressUI>},
-    {"CChartViewUI", nullptr, &Make<CChartViewUI>},
-    {"CWndUI", nullptr, &Make<CWndUI>},
-    {"CSelectPanelUI", "SelectPanel", &Make<CSelectPanelUI>},
-    {"CDeviceKeyButtonUI", "DeviceKeyButton", &Make<CDeviceKeyButtonUI>},
-    {"CCloudShareListItemUI", nullptr, &Make<CCloudShareListItemUI>},
-    {"CComboEditContainerElementUI", "ComboEditContainerElement", &Make<CComboEditContainerElementUI>},
-    {"CHandImgButtonUI", "HandImgButton", &Make<CHandImgButtonUI>},
-    {"CHandImgSelectButtonUI", "HandImgSelectButton", &Make<CHandImgSelectButtonUI>},
-    {"CRedioMacroButtonUI", "RedioMacroButton", &Make<CRedioMacroButtonUI>},
+    {"CCircleProgressUI", "CircleProgress", &MakeControl<CCircleProgressUI>},
+    {"CChartViewUI", nullptr, &MakeControl<CChartViewUI>},
+    {"CWndUI", nullptr, &MakeControl<CWndUI>},
+    {"CSelectPanelUI", "SelectPanel", &MakeControl<CSelectPanelUI>},
+    {"CDeviceKeyButtonUI", "DeviceKeyButton", &MakeControl<CDeviceKeyButtonUI>},
+    {"CCloudShareListItemUI", nullptr, &MakeControl<CCloudShareListItemUI>},
+    {"CComboEditContainerElementUI", "ComboEditContainerElement", &MakeControl<CComboEditContainerElementUI>},
+    {"CHandImgButtonUI", "HandImgButton", &MakeControl<CHandImgButtonUI>},
+    {"CHandImgSelectButtonUI", "HandImgSelectButton", &MakeControl<CHandImgSelectButtonUI>},
+    {"CRedioMacroButtonUI", "RedioMacroButton", &MakeControl<CRedioMacroButtonUI>},
 };
 
 }  // namespace

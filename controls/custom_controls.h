@@ -21,6 +21,12 @@ struct ControlClass {
   ui::CreateControlFn make;
 };
 
+// The factory function of a control class, for the tables of ControlClass.
+template <typename T>
+ui::CControlUI* MakeControl() {
+  return new T;
+}
+
 // CCircleProgressUI, CChartViewUI, CWndUI, CSelectPanelUI, CDeviceKeyButtonUI,
 // CCloudShareListItemUI, CComboEditContainerElementUI, CHandImgButtonUI,
 // CHandImgSelectButtonUI and CRedioMacroButtonUI, in the program's order.
