@@ -1,7 +1,6 @@
 #include "platform/input_xinput.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "base/debug_trace.h"
 #include "platform/input_keymap.h"
+#include "platform/stop_wake.h"
 
 // X headers last: their macros (None, Bool, Status, ...) must not meet our declarations.
 #include <X11/Xlib.h>
@@ -202,55 +202,49 @@ void XInputCapture::Run(std::stop_token stop) {
   Display* display = connection_->events;
   Display* grab = connection_->grab;
   const int opcode = connection_->opcode;
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) {
+  const StopWakeFd waker(stop);
+  if (!waker.Valid()) {
     DebugTrace(std::string("input capture (xinput2): no eventfd: ") + std::strerror(errno));
     return;
   }
-  {
-    std::stop_callback onStop(stop, [wake] {
-      const uint64_t one = 1;
-      [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
-    });
-    while (!stop.stop_requested()) {
-      while (!stop.stop_requested() && XPending(display) > 0) {
-        XEvent event;
-        XNextEvent(display, &event);
-        XGenericEventCookie& cookie = event.xcookie;
-        if (cookie.type != GenericEvent || cookie.extension != opcode ||
-            !XGetEventData(display, &cookie)) {
-          continue;
-        }
-        InputEvent captured;
-        const bool report = Translate(cookie.evtype, static_cast<const XIRawEvent*>(cookie.data), captured);
-        XFreeEventData(display, &cookie);
-        if (!report) continue;
-        captured.timeMs = clock_.NowMs();
-        if (captured.kind == InputEvent::Kind::Mouse) {
-          QueryPointer(display, captured.mouse.x, captured.mouse.y);
-        }
-        sink_(captured);
+  const int wake = waker.Fd();
+  while (!stop.stop_requested()) {
+    while (!stop.stop_requested() && XPending(display) > 0) {
+      XEvent event;
+      XNextEvent(display, &event);
+      XGenericEventCookie& cookie = event.xcookie;
+      if (cookie.type != GenericEvent || cookie.extension != opcode ||
+          !XGetEventData(display, &cookie)) {
+        continue;
       }
-      // The grab's own key events: read only so that they do not pile up.
-      while (grab && XPending(grab) > 0) {
-        XEvent ignored;
-        XNextEvent(grab, &ignored);
+      InputEvent captured;
+      const bool report = Translate(cookie.evtype, static_cast<const XIRawEvent*>(cookie.data), captured);
+      XFreeEventData(display, &cookie);
+      if (!report) continue;
+      captured.timeMs = clock_.NowMs();
+      if (captured.kind == InputEvent::Kind::Mouse) {
+        QueryPointer(display, captured.mouse.x, captured.mouse.y);
       }
-      pollfd fds[3] = {{wake, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}, {-1, POLLIN, 0}};
-      if (grab) fds[2].fd = ConnectionNumber(grab);
-      if (::poll(fds, 3, -1) < 0) {
-        if (errno == EINTR) continue;
-        DebugTrace(std::string("input capture (xinput2): poll failed: ") + std::strerror(errno));
-        break;
-      }
-      if (fds[0].revents != 0) break;
-      if (((fds[1].revents | fds[2].revents) & (POLLERR | POLLHUP)) != 0) {
-        DebugTrace("input capture (xinput2): the X connection closed");
-        break;
-      }
+      sink_(captured);
+    }
+    // The grab's own key events: read only so that they do not pile up.
+    while (grab && XPending(grab) > 0) {
+      XEvent ignored;
+      XNextEvent(grab, &ignored);
+    }
+    pollfd fds[3] = {{wake, POLLIN, 0}, {ConnectionNumber(display), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (grab) fds[2].fd = ConnectionNumber(grab);
+    if (::poll(fds, 3, -1) < 0) {
+      if (errno == EINTR) continue;
+      DebugTrace(std::string("input capture (xinput2): poll failed: ") + std::strerror(errno));
+      break;
+    }
+    if (fds[0].revents != 0) break;
+    if (((fds[1].revents | fds[2].revents) & (POLLERR | POLLHUP)) != 0) {
+      DebugTrace("input capture (xinput2): the X connection closed");
+      break;
     }
   }
-  ::close(wake);
 }
 
 std::shared_ptr<PointerLocator> MakeX11PointerLocator(std::string display) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -13,6 +12,7 @@
 #include <cstring>
 
 #include "base/debug_trace.h"
+#include "platform/stop_wake.h"
 
 namespace vantor {
 namespace {
@@ -100,14 +100,9 @@ void SingleInstance::Listen(std::function<void()> onActivate) {
 }
 
 void SingleInstance::Serve(std::stop_token stop, int listener, const std::function<void()>& onActivate) {
-  const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake < 0) return;
-  {
-  // The stop request wakes the poll below; the callback is gone before the eventfd closes.
-  std::stop_callback onStop(stop, [wake] {
-    const uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(wake, &one, sizeof one);
-  });
+  const StopWakeFd waker(stop);
+  if (!waker.Valid()) return;
+  const int wake = waker.Fd();
   while (!stop.stop_requested()) {
     pollfd fds[2] = {{listener, POLLIN, 0}, {wake, POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
@@ -126,8 +121,6 @@ void SingleInstance::Serve(std::stop_token stop, int listener, const std::functi
     }
     ::close(client);
   }
-  }
-  ::close(wake);
 }
 
 }  // namespace vantor

@@ -1,7 +1,6 @@
 #include "platform/tray_icon.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "base/debug_trace.h"
+#include "platform/stop_wake.h"
 
 namespace vantor {
 namespace {
@@ -165,32 +165,26 @@ bool TrayIcon::Create(const std::string& tooltip, const std::string& iconName,
   running_ = true;
   sd_bus* raw = bus_->bus;
   thread_.Start("tray icon", [raw](std::stop_token stop) {
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return;
-    {
-      std::stop_callback onStop(stop, [wake] {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(wake, &one, sizeof one);
-      });
-      while (!stop.stop_requested()) {
-        const int processed = sd_bus_process(raw, nullptr);
-        if (processed < 0) break;  // the bus went away
-        if (processed > 0) continue;
-        uint64_t usec = UINT64_MAX;
-        sd_bus_get_timeout(raw, &usec);
-        int timeoutMs = -1;
-        if (usec != UINT64_MAX) {
-          struct timespec now {};
-          clock_gettime(CLOCK_MONOTONIC, &now);
-          const uint64_t nowUsec = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
-          timeoutMs = usec > nowUsec ? static_cast<int>((usec - nowUsec + 999) / 1000) : 0;
-        }
-        pollfd fds[2] = {{sd_bus_get_fd(raw), static_cast<short>(sd_bus_get_events(raw)), 0},
-                         {wake, POLLIN, 0}};
-        if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR) break;
+    const StopWakeFd waker(stop);
+    if (!waker.Valid()) return;
+    const int wake = waker.Fd();
+    while (!stop.stop_requested()) {
+      const int processed = sd_bus_process(raw, nullptr);
+      if (processed < 0) break;  // the bus went away
+      if (processed > 0) continue;
+      uint64_t usec = UINT64_MAX;
+      sd_bus_get_timeout(raw, &usec);
+      int timeoutMs = -1;
+      if (usec != UINT64_MAX) {
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const uint64_t nowUsec = static_cast<uint64_t>(now.tv_sec) * 1000000u + static_cast<uint64_t>(now.tv_nsec) / 1000u;
+        timeoutMs = usec > nowUsec ? static_cast<int>((usec - nowUsec + 999) / 1000) : 0;
       }
+      pollfd fds[2] = {{sd_bus_get_fd(raw), static_cast<short>(sd_bus_get_events(raw)), 0},
+                       {wake, POLLIN, 0}};
+      if (poll(fds, 2, timeoutMs) < 0 && errno != EINTR) break;
     }
-    close(wake);
   });
   return true;
 }
