@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/message_loop.h"
 #include "base/thread_slot.h"
+#include "devices/lighting/led_color.h"
 #include "devices/panel_notify.h"
 #include "devices/protocol/event_listener.h"
 #include "profiles/model/light_library.h"
@@ -50,24 +51,9 @@ inline constexpr int64_t kClosedPageIdleMs = 100;
 // The pause after an LED frame the device did not take.
 inline constexpr int64_t kFailedFramePauseMs = 200;
 // The stream buffer holds one RGB triple per LED of the largest kind (the keyboard's 126).
-inline constexpr size_t kMaxStreamLeds = 126;
+inline constexpr size_t kMaxStreamLeds = kMaxLeds;
 // The consumer-control usage with which a device says its active profile changed.
 inline constexpr uint16_t kUsageProfileChanged = 0x0401;
-
-// One LED's colour entry, shared between the light thread (writer) and the UI thread (reader)
-// without a lock; a frame that mixes two steps is acceptable.
-struct LedColor {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-  uint8_t brightness = 0;
-  uint32_t Pack() const { return red | green << 8 | blue << 16 | static_cast<uint32_t>(brightness) << 24; }
-  static LedColor Unpack(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
-  }
-  friend bool operator==(const LedColor&, const LedColor&) = default;
-};
 
 // The three light words of a profile's lighting (see LightSetting).
 struct LightState {
@@ -220,6 +206,17 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // Shows the LED colours on the light controls and streams them to the device.
   virtual void PushLightFrame();
   virtual void SetLightState(const LightState& state) { lightState_ = state; }
+  // The light state takes effect on the page: the preview restarts from it, and the LED effect
+  // list and the custom effect are read again. True when the page has lighting.
+  virtual bool ApplyLightState() { return false; }
+  // The page leaves a common effect that the main window drove on all devices.
+  void ClearSynchronisedLighting() {
+    if (primary_) primary_->SetSynchronisedLighting(false);
+  }
+  // The keyboard's custom colour groups; kinds without them do nothing.
+  virtual void SelectCustomGroup(int group) { (void)group; }
+  virtual void LoadCustomGroup() {}
+  virtual void FillCustomColors(bool on) { (void)on; }
   const LightState& GetLightState() const { return lightState_; }
   void SetStreamingAllowed(bool allowed) { streamingAllowed_.store(allowed, std::memory_order_relaxed); }
   bool IsStreamingAllowed() const { return streamingAllowed_.load(std::memory_order_relaxed); }

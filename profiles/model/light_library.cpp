@@ -73,6 +73,32 @@ EffectName NameOfEffect(const LightNameLists& lists, int lightTableIndex, int ef
   return {lists.modeNames[static_cast<size_t>(effect)], true};
 }
 
+std::vector<LightModeEntry> BuildModeEntries(const LightNameLists& lists, int lightTableIndex) {
+  // The setting keeps its effect in one byte.
+  constexpr size_t kMaxEffects = 256;
+  std::vector<LightModeEntry> entries;
+  auto libraryEntry = [&](int effect) -> const std::string* {
+    const std::optional<int> entry = LibraryEntryForEffect(lightTableIndex, effect);
+    if (!entry || static_cast<size_t>(*entry) >= lists.libraryNames.size()) return nullptr;
+    return &lists.libraryNames[static_cast<size_t>(*entry)];
+  };
+  for (size_t n = 0; n < lists.modeNames.size() && n < kMaxEffects; ++n) {
+    const int effect = static_cast<int>(n);
+    if (LibraryEntryForEffect(lightTableIndex, effect)) {
+      const std::string* name = libraryEntry(effect);
+      entries.push_back(name ? LightModeEntry{*name, false, true} : LightModeEntry{lists.modeNames[n], true, false});
+    } else {
+      entries.push_back({lists.modeNames[n], true, n < lists.modeVisible.size() && lists.modeVisible[n]});
+    }
+  }
+  for (size_t n = entries.size(); n < kMaxEffects; ++n) {
+    const std::string* name = libraryEntry(static_cast<int>(n));
+    if (!name) break;
+    entries.push_back({*name, false, true});
+  }
+  return entries;
+}
+
 std::vector<CustomEffectStep> ReadEffectSteps(const Json::Value& effectDocument) {
   std::vector<CustomEffectStep> steps;
   const Json::Value& list = Get(effectDocument, "LEDEffectList");

@@ -52,6 +52,18 @@ struct EffectName {
 };
 EffectName NameOfEffect(const LightNameLists& lists, int lightTableIndex, int effect);
 
+// One entry of a kind's mode drop-down; entry n chooses effect n.
+struct LightModeEntry {
+  std::string text;
+  bool isTextId = true;  // a language key; library effects are named by the user's own text
+  bool visible = false;
+  bool operator==(const LightModeEntry&) const = default;
+};
+// The kind's drop-down: its modes from "default_light.json", with the effect numbers that play
+// a custom sequence named and offered by the library entry they play (hidden while the library
+// has no such entry), and the library's further entries at the numbers after the last mode.
+std::vector<LightModeEntry> BuildModeEntries(const LightNameLists& lists, int lightTableIndex);
+
 // The steps of an effect document: one per element of "LEDEffectList", none without it.
 std::vector<CustomEffectStep> ReadEffectSteps(const Json::Value& effectDocument);
 // The steps that effect plays on the kind: the entry's "Guid" + ".light" in libraryFolder. An

@@ -159,6 +159,36 @@ TEST(LightLibraryNumbering, EffectsAreNamedByWhatTheyPlay) {
   }
 }
 
+// The drop-down offers a library effect at the number that plays it, and only while the library
+// has it; a hidden mode stays hidden and keeps its number.
+TEST(LightLibraryNumbering, ModeEntriesOfferTheLibraryEffectsWhereTheyPlay) {
+  LightNameLists lists;
+  lists.modeNames = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "custom", "m10"};
+  lists.modeVisible = {true, true, false, true, true, true, true, true, true, false, true};
+  const std::vector<LightModeEntry> bare = BuildModeEntries(lists, kLightTableMouse);
+  ASSERT_EQ(bare.size(), 11u);
+  EXPECT_EQ(bare[2], (LightModeEntry{"m2", true, false}));
+  EXPECT_EQ(bare[9], (LightModeEntry{"custom", true, false}));
+  EXPECT_EQ(bare[10], (LightModeEntry{"m10", true, true}));
+
+  lists.libraryNames = {"Pulse", "Second", "Third"};
+  const std::vector<LightModeEntry> mouse = BuildModeEntries(lists, kLightTableMouse);
+  ASSERT_EQ(mouse.size(), 13u);
+  EXPECT_EQ(mouse[9], (LightModeEntry{"Pulse", false, true}));
+  EXPECT_EQ(mouse[10], (LightModeEntry{"m10", true, true}));
+  EXPECT_EQ(mouse[11], (LightModeEntry{"Second", false, true}));
+  EXPECT_EQ(mouse[12], (LightModeEntry{"Third", false, true}));
+
+  // The pad's sequence numbers start inside its mode list (5) and go on after it (9).
+  lists.modeNames.resize(9);
+  lists.modeVisible.resize(9);
+  const std::vector<LightModeEntry> pad = BuildModeEntries(lists, kLightTablePad);
+  ASSERT_EQ(pad.size(), 11u);
+  EXPECT_EQ(pad[5].text, "Pulse");
+  EXPECT_EQ(pad[9].text, "Second");
+  EXPECT_EQ(pad[10].text, "Third");
+}
+
 TEST_F(LightLibraryTest, StepsComeFromTheEffectFileBesideTheLibrary) {
   // Another file of the same name in the working folder must not be taken.
   TempFolder elsewhere;
