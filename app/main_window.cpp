@@ -332,8 +332,9 @@ void CMainWnd::ShowDeviceItem(int index, bool visible, bool select) {
   const bool syncOffered = visibleCount > 1;
   for (CBrevinUSBDevice* page : pages_) {
     page->SetSyncOffered(syncOffered);
-    if (!syncOffered && page->PrimaryChannel().SynchronisedLighting()) page->PrimaryChannel().SetSynchronisedLighting(false);
+    if (!syncOffered) page->ClearSynchronisedLighting();
   }
+  UpdatePicturesShown();
   if (synchroCount <= 1) {
     for (int i = 0; i < SelectorItemCount(); ++i) {
       if (CDeviceOptionUI* item = SelectorItem(i)) item->SetSynchroSelected(false);
@@ -366,7 +367,17 @@ void CMainWnd::OnSelectorSelectionChanged() {
     selectedKind_ = item->GetKind();
     selectedSubKind_ = item->GetSubKind();
     ShowPowerItemOf(item);
-    return;
+    break;
+  }
+  UpdatePicturesShown();
+}
+
+void CMainWnd::UpdatePicturesShown() {
+  // A page animates its picture only while someone can see it.
+  for (int i = 0; i < SelectorItemCount(); ++i) {
+    CDeviceOptionUI* item = SelectorItem(i);
+    if (!item || !item->GetPage()) continue;
+    item->GetPage()->SetPictureShown(IsWindowVisible() && item->IsOwnVisible() && item->IsItemSelected());
   }
 }
 
@@ -716,6 +727,10 @@ ui::LResult CMainWnd::OnDestroy(uint32_t, ui::WParam, ui::LParam, bool& bHandled
 ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::LParam lParam, bool& bHandled) {
   bHandled = false;
   const AppMessages& registered = RegisteredMessages();
+  if (uMsg == ui::WM_SHOWWINDOW) {
+    UpdatePicturesShown();
+    return 0;
+  }
   if (uMsg == WM_ACTIVATE) {
     active_ = hover_ = wParam != 0;
     SetPagesHover(hover_);

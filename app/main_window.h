@@ -128,6 +128,8 @@ class CMainWnd : public ui::WindowImplBase {
   // What a control of the main window's own asks for; index: the route's number.
   void OnMainAction(MainAction action, int index);
   void OnSelectorSelectionChanged();
+  // Tells each page whether its picture can be seen (window shown, page selected).
+  void UpdatePicturesShown();
   void ShowPowerItemOf(CDeviceOptionUI* item);
   void RestoreAndRaise();
   void SetPagesHover(bool hover);

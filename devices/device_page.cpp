@@ -246,22 +246,23 @@ LedColor CBrevinUSBDevice::GetLedColor(int index) const {
   return LedColor::Unpack(ledColors_[static_cast<size_t>(index)].load(std::memory_order_relaxed));
 }
 
-bool CBrevinUSBDevice::StreamFrame() {
+bool CBrevinUSBDevice::PushLightFrame(std::span<const LedColor> frame) {
   std::array<uint8_t, kMaxStreamLeds * 3> stream{};
-  const int leds = std::min<int>(ledCount_, static_cast<int>(kMaxStreamLeds));
-  for (int i = 0; i < leds; ++i) {
-    const LedColor c = GetLedColor(i);
-    stream[static_cast<size_t>(3 * i)] = static_cast<uint8_t>(c.red * c.brightness >> 8);
-    stream[static_cast<size_t>(3 * i + 1)] = static_cast<uint8_t>(c.green * c.brightness >> 8);
-    stream[static_cast<size_t>(3 * i + 2)] = static_cast<uint8_t>(c.blue * c.brightness >> 8);
+  const size_t leds = std::min(frame.size(), kMaxStreamLeds);
+  for (size_t i = 0; i < leds; ++i) {
+    const LedColor& c = frame[i];
+    stream[3 * i] = static_cast<uint8_t>(c.red * c.brightness >> 8);
+    stream[3 * i + 1] = static_cast<uint8_t>(c.green * c.brightness >> 8);
+    stream[3 * i + 2] = static_cast<uint8_t>(c.blue * c.brightness >> 8);
   }
-  return primary_->CmdStreamLight(stream.data(), static_cast<size_t>(3 * leds)) == kResultOk;
+  return primary_ && primary_->CmdStreamLight(stream.data(), 3 * leds) == kResultOk;
 }
 
-void CBrevinUSBDevice::PushLightFrame() {
+void CBrevinUSBDevice::ShowLightFrame() {
   VANTOR_ASSERT_UI_THREAD();
-  // The zeros a page starts with are no frame: sent, they would switch the device's lights off.
-  if (!IsStreamingAllowed() || !IsFrameComputed()) return;
+  paintPending_.store(false, std::memory_order_relaxed);
+  if (!IsFrameComputed()) return;
+  bool changed = false;
   for (int i = 0; i < ledCount_; ++i) {
     CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
     if (!light || !light->IsVisible()) continue;
@@ -269,17 +270,52 @@ void CBrevinUSBDevice::PushLightFrame() {
     const uint32_t colour = c.red | c.green << 8 | c.blue << 16;
     if (light->GetLightColour() != colour || light->GetLightLevel() != c.brightness || !light->IsLightOn()) {
       light->SetLight(colour, c.brightness, true);
-      pictureChanged_ = true;
+      changed = true;
     }
   }
-  const int effect = lightState_.Effect();
-  if (!primary_ || primary_->ReceiverMode() || effect == 0 || effect == 3) return;
-  // A device that did not take the frame gets a pause before the next one; the UI thread is
-  // not blocked for it.
-  if (!StreamFrame()) framePauseMs_ = kFailedFramePauseMs;
+  if (changed && selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
+    if (ui::CControlUI* preview = GetPreviewControl()) preview->Invalidate();
+  }
+}
+
+void CBrevinUSBDevice::ApplyToAnimation(const LightState& state, std::vector<LedEffect> ledEffects,
+                                        std::vector<CustomEffectStep> sequence) {
+  VANTOR_ASSERT_UI_THREAD();
+  const std::optional<LightForm> form = GetLightForm();
+  if (!form) return;
+  EnsureAnimator();
+  animator_->Apply(state.Inputs(), std::move(ledEffects), std::move(sequence), clock_->NowMs());
+  WakeLightThread();
+}
+
+void CBrevinUSBDevice::SetLightState(const LightState& state) {
+  lightState_ = state;
+  if (animator_) {
+    animator_->SetInputs(state.Inputs());
+    WakeLightThread();
+  }
+}
+
+void CBrevinUSBDevice::SetPictureShown(bool shown) {
+  if (pictureShown_.exchange(shown, std::memory_order_relaxed) != shown) WakeLightThread();
+}
+
+void CBrevinUSBDevice::SetStreamingAllowed(bool allowed) {
+  if (streamingAllowed_.exchange(allowed, std::memory_order_relaxed) != allowed) WakeLightThread();
+}
+
+void CBrevinUSBDevice::SetPictureRefreshAllowed(bool allowed) {
+  if (pictureRefreshAllowed_.exchange(allowed, std::memory_order_relaxed) != allowed) WakeLightThread();
+}
+
+void CBrevinUSBDevice::ClearSynchronisedLighting() {
+  if (!primary_ || !primary_->SynchronisedLighting()) return;
+  primary_->SetSynchronisedLighting(false);
+  WakeLightThread();
 }
 
 void CBrevinUSBDevice::ArmTimer(uintptr_t id, unsigned ms) {
+  // Timers may be armed from any thread; what they start runs on the UI thread.
   if (selectorItem_ && selectorItem_->GetManager() && IsChannelOpen()) selectorItem_->GetManager()->SetTimer(selectorItem_, id, ms);
 }
 
@@ -293,20 +329,12 @@ void CBrevinUSBDevice::OnItemTimer(uintptr_t id) {
   switch (id) {
     case kTimerDeviceReady:
       OnDeviceReady();
-      ArmTimer(kTimerLightFrame, kFirstFrameDelayMs);
       if (statusFlag_) ArmTimer(kTimerStatusPoll, kStatusPollPeriodMs);
       break;
-    case kTimerLightFrame: {
-      framePauseMs_ = 0;
-      PushLightFrame();
-      // A picture whose lights did not change is not painted again: an idle page costs nothing.
-      if (pictureChanged_ && selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
-        if (ui::CControlUI* preview = GetPreviewControl()) preview->Invalidate();
-        pictureChanged_ = false;
-      }
-      ArmTimer(kTimerLightFrame, kLightFramePeriodMs + static_cast<unsigned>(framePauseMs_));
+    case kTimerLightFrame:
+      // Armed by the light thread when it has a new frame for the picture.
+      ShowLightFrame();
       break;
-    }
     case kTimerDeviceChanged:
       OnDeviceChanged();
       break;
@@ -325,15 +353,80 @@ void CBrevinUSBDevice::OnItemTimer(uintptr_t id) {
   }
 }
 
+void CBrevinUSBDevice::EnsureAnimator() {
+  // Made on the UI thread before the light thread first runs, and never replaced: the thread
+  // reads the pointer without a lock.
+  if (animator_) return;
+  if (const std::optional<LightForm> form = GetLightForm()) animator_ = std::make_unique<LightAnimator>(*form, ledCount_);
+}
+
 void CBrevinUSBDevice::StartLightThread() {
+  VANTOR_ASSERT_UI_THREAD();
+  EnsureAnimator();
   lightThread_.Start(typeName_ + " light", [this](std::stop_token stop) { LightThreadBody(stop); });
 }
 
+bool CBrevinUSBDevice::IsPictureSeen() const {
+  // The picture is painted only while lights are allowed at all (as the device's frames are).
+  return IsPictureShown() && IsPictureRefreshAllowed() && IsStreamingAllowed();
+}
+
+bool CBrevinUSBDevice::IsFrameStreamed() const {
+  return IsStreamingAllowed() && !primary_->ReceiverMode() && animator_ && IsStreamedEffect(animator_->Inputs().effect);
+}
+
+bool CBrevinUSBDevice::RunLightFrame(int64_t nowMs, bool streamed, bool seen, bool& changed) {
+  changed = animator_->Advance(nowMs);
+  std::array<LedColor, kMaxLeds> frame{};
+  const auto leds = static_cast<size_t>(std::min(ledCount_, animator_->LedCount()));
+  const std::span<LedColor> shown(frame.data(), leds);
+  animator_->CopyFrame(shown);
+  const bool first = !IsFrameComputed();
+  for (size_t i = 0; i < leds; ++i) SetLedColor(static_cast<int>(i), frame[i]);
+  if (seen && (changed || first) && !paintPending_.exchange(true, std::memory_order_relaxed)) {
+    ArmTimer(kTimerLightFrame, 0);
+  }
+  return !streamed || PushLightFrame(shown);
+}
+
 void CBrevinUSBDevice::LightThreadBody(std::stop_token stop) {
+  // Frames are due every kLightFramePeriodMs while someone sees them (the picture) or the device
+  // takes them (a streamed effect); otherwise the thread sleeps until something changes. Each
+  // frame runs every pass owed since the last, so the animation does not depend on how often
+  // the thread wakes.
+  int64_t nextFrameMs = 0;
+  bool running = false;
+  int stillFrames = 0;
   while (!stop.stop_requested()) {
-    int64_t pause = kClosedPageIdleMs;
-    if (IsChannelOpen() && !primary_->SynchronisedLighting()) pause = LightStep(clock_->NowMs());
-    if (!clock_->SleepFor(std::max<int64_t>(1, pause), stop)) return;
+    int64_t deadline = kForever;
+    const bool open = IsChannelOpen() && !primary_->SynchronisedLighting() && animator_;
+    const bool streamed = open && IsFrameStreamed();
+    const bool seen = open && IsPictureSeen();
+    if (streamed || seen) {
+      const int64_t now = clock_->NowMs();
+      if (!running) {
+        // Passes nobody saw are not made up for.
+        animator_->Restart(now);
+        nextFrameMs = now;
+        running = true;
+        stillFrames = 0;
+      }
+      if (now >= nextFrameMs) {
+        bool changed = false;
+        const bool taken = RunLightFrame(now, streamed, seen, changed);
+        stillFrames = changed ? 0 : stillFrames + 1;
+        nextFrameMs += kLightFramePeriodMs + (taken ? 0 : kFailedFramePauseMs);
+        if (nextFrameMs <= now) nextFrameMs = now + kLightFramePeriodMs;
+      }
+      deadline = nextFrameMs;
+      // A picture that stays as it is needs no more frames until something changes; the
+      // device's frames go on while it takes them.
+      if (!streamed && stillFrames >= kStillFramesBeforeSleep && animator_->IsStill()) deadline = kForever;
+    } else {
+      running = false;
+    }
+    if (!lightWake_.WaitUntil(*clock_, deadline, stop)) return;
+    if (deadline == kForever) stillFrames = 0;
   }
 }
 

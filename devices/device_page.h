@@ -9,13 +9,17 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
 #include "base/message_loop.h"
 #include "base/thread_slot.h"
+#include "base/wake_signal.h"
 #include "devices/lighting/led_color.h"
+#include "devices/lighting/light_engine.h"
 #include "devices/panel_notify.h"
 #include "devices/protocol/event_listener.h"
 #include "profiles/model/light_library.h"
@@ -43,11 +47,10 @@ inline constexpr uintptr_t kTimer1003 = 1003;
 inline constexpr uintptr_t kTimer1004 = 1004;
 inline constexpr uintptr_t kTimerStatusPoll = 1005;
 inline constexpr unsigned kDeviceReadyDelayMs = 500;
-inline constexpr unsigned kFirstFrameDelayMs = 5;
-inline constexpr unsigned kLightFramePeriodMs = 50;
+// Frames reach the device (and the picture) at this pace, each one the newest the light
+// thread has computed.
+inline constexpr int64_t kLightFramePeriodMs = 50;
 inline constexpr unsigned kStatusPollPeriodMs = 5000;
-// How long the light thread of a closed page sleeps between looks at its channel.
-inline constexpr int64_t kClosedPageIdleMs = 100;
 // The pause after an LED frame the device did not take.
 inline constexpr int64_t kFailedFramePauseMs = 200;
 // The stream buffer holds one RGB triple per LED of the largest kind (the keyboard's 126).
@@ -61,6 +64,7 @@ struct LightState {
   uint32_t word1 = 0;  // multi-colour flag | red << 8 | green << 16 | blue << 24
   uint32_t word2 = 0;  // reserved bytes, ZZCCLedMode << 24
   int Effect() const { return static_cast<int>(word0 & 0xFF); }
+  LightInputs Inputs() const { return LightInputs::FromWords(word0, word1); }
 };
 
 class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
@@ -203,25 +207,39 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // effect, and it is neither shown nor sent (the device keeps its own lighting).
   virtual void SetLedColor(int index, LedColor color);
   virtual LedColor GetLedColor(int index) const;
-  // Shows the LED colours on the light controls and streams them to the device.
-  virtual void PushLightFrame();
-  virtual void SetLightState(const LightState& state) { lightState_ = state; }
+  // Sends a frame to the device (on the light thread): each colour scaled by its brightness,
+  // with command 0x12. False when the device did not take it. Kinds with other reports override.
+  virtual bool PushLightFrame(std::span<const LedColor> frame);
+  // Shows the LED colours on the light controls and repaints the picture when one changed
+  // (UI thread; the light thread asks for it when a new frame is there).
+  void ShowLightFrame();
+  // How the kind animates its LEDs; none until a kind says so.
+  virtual std::optional<LightForm> GetLightForm() const { return std::nullopt; }
+  // The light state takes effect in the animation: new inputs, the LED effect list and the
+  // effect sequence; the light thread looks at them at once.
+  void ApplyToAnimation(const LightState& state, std::vector<LedEffect> ledEffects, std::vector<CustomEffectStep> sequence);
+  // Whether the device picture can be seen: the window is shown and the page is the selected
+  // one (the main window keeps it). Frames nobody sees are not computed.
+  void SetPictureShown(bool shown);
+  bool IsPictureShown() const { return pictureShown_.load(std::memory_order_relaxed); }
+  // The renderers read the light state afresh: a new state reaches the animation at once,
+  // without restarting it (ApplyLightState does that).
+  virtual void SetLightState(const LightState& state);
   // The light state takes effect on the page: the preview restarts from it, and the LED effect
   // list and the custom effect are read again. True when the page has lighting.
   virtual bool ApplyLightState() { return false; }
-  // The page leaves a common effect that the main window drove on all devices.
-  void ClearSynchronisedLighting() {
-    if (primary_) primary_->SetSynchronisedLighting(false);
-  }
+  // The page leaves a common effect that the main window drove on all devices; its own
+  // animation goes on.
+  void ClearSynchronisedLighting();
   // The keyboard's custom colour groups; kinds without them do nothing.
   virtual void SelectCustomGroup(int group) { (void)group; }
   virtual void LoadCustomGroup() {}
   virtual void FillCustomColors(bool on) { (void)on; }
   const LightState& GetLightState() const { return lightState_; }
-  void SetStreamingAllowed(bool allowed) { streamingAllowed_.store(allowed, std::memory_order_relaxed); }
+  void SetStreamingAllowed(bool allowed);
   bool IsStreamingAllowed() const { return streamingAllowed_.load(std::memory_order_relaxed); }
   bool IsFrameComputed() const { return frameComputed_.load(std::memory_order_relaxed); }
-  void SetPictureRefreshAllowed(bool allowed) { pictureRefreshAllowed_.store(allowed, std::memory_order_relaxed); }
+  void SetPictureRefreshAllowed(bool allowed);
   bool IsPictureRefreshAllowed() const { return pictureRefreshAllowed_.load(std::memory_order_relaxed); }
   // The lighting panel learns whether all connected devices can share one effect.
   virtual void SetSyncOffered(bool offered) { syncOffered_ = offered; }
@@ -249,13 +267,6 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   const std::map<int, int>& AuxKeyMap() const { return keyMapC_; }
 
  protected:
-  // One step of the light thread's work on an open channel: compute the next frame when due,
-  // storing its colours with SetLedColor. Returns how long the thread may sleep before the next
-  // step (the kinds' effect tick).
-  virtual int64_t LightStep(int64_t nowMs) {
-    (void)nowMs;
-    return kClosedPageIdleMs;
-  }
   // What the sync thread does with a usage the device sent (on the sync thread).
   virtual void OnDeviceUsage(uint16_t usage);
   // How long after the device's change notice the page reads it again.
@@ -268,11 +279,11 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // The page's own controls by name (below the page, not the whole window).
   ui::CControlUI* FindPageControl(const char* name) const;
   ui::CTabLayoutUI* FindTabLayout(const char* name) const;
-  // Arms a timer of the selector item.
+  // Arms a timer of the selector item (any thread).
   void ArmTimer(uintptr_t id, unsigned ms);
   void KillItemTimer(uintptr_t id);
-  // Streams the frame with command 0x12; false when not sent.
-  bool StreamFrame();
+  // The light thread looks at the page's lighting again (any thread).
+  void WakeLightThread() { lightWake_.Wake(); }
 
   std::shared_ptr<HidBackend> backend_;
   std::unique_ptr<ReportChannel> primary_;
@@ -280,7 +291,13 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   Clock* clock_ = &SystemClock();
 
  private:
+  void EnsureAnimator();
   void LightThreadBody(std::stop_token stop);
+  // One frame of the light thread: the passes owed up to nowMs, the picture asked to repaint
+  // when seen and changed, the frame sent when streamed. False when the device refused it.
+  bool RunLightFrame(int64_t nowMs, bool streamed, bool seen, bool& changed);
+  bool IsPictureSeen() const;
+  bool IsFrameStreamed() const;
 
   std::string layoutPath_;
   WindowHandle mainWindow_ = kNoWindow;
@@ -308,9 +325,13 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   std::atomic<bool> streamingAllowed_{true};
   std::atomic<bool> frameComputed_{false};
   std::atomic<bool> pictureRefreshAllowed_{true};
+  std::atomic<bool> pictureShown_{false};
+  // A repaint asked of the UI thread and not yet done.
+  std::atomic<bool> paintPending_{false};
   bool syncOffered_ = false;
-  int64_t framePauseMs_ = 0;
-  bool pictureChanged_ = true;
+  // Made once, on the UI thread, before the light thread first runs; lives as long as the page.
+  std::unique_ptr<LightAnimator> animator_;
+  WakeSignal lightWake_;
 
   std::map<int, int> keyMapA_;
   std::map<int, int> keyMapB_;

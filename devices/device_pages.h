@@ -24,6 +24,21 @@ class CDevicePage : public CBrevinUSBDevice {
     document_.SetDeviceIndex(0);
   }
   Document& GetDocument() { return document_; }
+  // The light state goes into the document too: the profile keeps what the page shows.
+  void SetLightState(const LightState& state) override {
+    CBrevinUSBDevice::SetLightState(state);
+    document_.SetLightInfo(LightSetting::FromWords({state.word0, state.word1, state.word2}));
+  }
+  // The document's lighting becomes the light state and the animation's, with the document's
+  // LED effect list and the custom effect the setting names in the light library.
+  bool ApplyLightState() override {
+    if (!GetLightForm()) return false;
+    const LightWords words = document_.GetLightInfo().ToWords();
+    CBrevinUSBDevice::SetLightState(LightState{words[0], words[1], words[2]});
+    document_.LoadLightLibrary(LightLibraryPath());
+    ApplyToAnimation(GetLightState(), document_.GetLightList(), document_.GetCustomLightEffect());
+    return true;
+  }
   // The key list lives in the document; kinds that keep a copy of their own override these.
   std::vector<KeyAssignment> GetKeyAssignments() override { return document_.GetKeyList(); }
   void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override {

@@ -290,8 +290,7 @@ bool CBrevinMouseDevice::LoadProfile() {
   if (GetProfileId().empty()) return false;
   document.Load(ProfileFilePath());
   keys_ = document.GetKeyList();
-  const LightWords words = document.GetLightInfo().ToWords();
-  SetLightState(LightState{words[0], words[1], words[2]});
+  ApplyLightState();
   stages_ = document.GetDpiStages();
   system_ = document.GetSystemStages();
   return true;
@@ -307,8 +306,7 @@ void CBrevinMouseDevice::ReloadProfile() {
   CMouseProfiledata& document = GetDocument();
   document.SetDeviceObject(device);
   keys_ = document.GetKeyList();
-  const LightWords words = document.GetLightInfo().ToWords();
-  SetLightState(LightState{words[0], words[1], words[2]});
+  ApplyLightState();
   stages_ = document.GetDpiStages();
   system_ = document.GetSystemStages();
   SaveProfile();

@@ -48,6 +48,7 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   ~CBrevinMouseDevice() override { StopThreads(); }
   const char* GetClass() const override { return "BrevinUSBDevice"; }
   void SetFunctionSwitch(int state) override;
+  std::optional<LightForm> GetLightForm() const override { return LightForm::Mouse; }
 
   // --- Device forms. ---
   void OnDeviceReady() override;

@@ -151,35 +151,36 @@ TEST_F(DevicePageTest, FunctionSwitchChoosesTheVisibleTabs) {
   EXPECT_EQ(tab("device_key_function_switch"), 2);
 }
 
-TEST_F(DevicePageTest, FramesAreStreamedOnlyWhenAllowedAndAnimated) {
+// The device gets each colour scaled by its brightness; the picture shows colour and brightness
+// apart, as the frame holds them.
+TEST_F(DevicePageTest, AFrameReachesTheDeviceScaledAndThePictureAsItIs) {
   DemoDevices demo;
   CBrevinUSBDevice* page = Build(kPicture, 7, 7);
   ASSERT_NE(page, nullptr);
   page->SetBackend(demo.Backend());
   ASSERT_TRUE(page->PrimaryChannel().Open("sim:/mouse0#vid_1a2b&pid_2210&mi_01&col04"));
-  for (int i = 0; i < 7; ++i) page->SetLedColor(i, LedColor{200, 100, 0, 128});
-  auto frame = [&] { return demo.Region("mouse", "leds").value_or(std::vector<uint8_t>{}); };
-
-  page->SetLightState(LightState{0, 0, 0});  // effect 0 (off) is never streamed
-  page->PushLightFrame();
-  EXPECT_TRUE(frame().empty() || frame()[0] == 0);
-  auto* light = static_cast<CDeviceKeyButtonUI*>(page->GetLightControl(0));
-  EXPECT_EQ(light->GetLightColour(), 0x0064C8u);  // the picture shows it all the same
-  EXPECT_EQ(light->GetLightLevel(), 128);
-
-  page->SetLightState(LightState{1, 0, 0});
-  page->SetStreamingAllowed(false);
-  page->PushLightFrame();
-  EXPECT_TRUE(frame().empty() || frame()[0] == 0);
-
-  page->SetStreamingAllowed(true);
-  page->PushLightFrame();
-  const std::vector<uint8_t> sent = frame();
+  std::array<LedColor, 7> frame;
+  frame.fill(LedColor{200, 100, 0, 128});
+  frame[6] = LedColor{255, 255, 255, 0};
+  ASSERT_TRUE(page->PushLightFrame(frame));
+  const std::vector<uint8_t> sent = demo.Region("mouse", "leds").value_or(std::vector<uint8_t>{});
   ASSERT_GE(sent.size(), 21u);
   EXPECT_EQ(sent[0], 100);  // 200 * 128 >> 8
   EXPECT_EQ(sent[1], 50);
   EXPECT_EQ(sent[2], 0);
-  EXPECT_EQ(sent[18], 100);  // LED 6
+  EXPECT_EQ(sent[15], 100);  // LED 5
+  EXPECT_EQ(sent[18], 0);    // LED 6: brightness 0 is dark whatever the colour
+
+  auto* light = static_cast<CDeviceKeyButtonUI*>(page->GetLightControl(0));
+  page->ShowLightFrame();  // nothing computed yet: the picture keeps its start colours
+  EXPECT_EQ(light->GetLightColour(), 0xFFFFFFu);
+  for (int i = 0; i < 7; ++i) page->SetLedColor(i, frame[static_cast<size_t>(i)]);
+  page->ShowLightFrame();
+  EXPECT_EQ(light->GetLightColour(), 0x0064C8u);
+  EXPECT_EQ(light->GetLightLevel(), 128);
+
+  page->PrimaryChannel().Close();
+  EXPECT_FALSE(page->PushLightFrame(frame));
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// What lighting costs the desktop: the built program with the simulated devices (--demo), its
+// mouse set to an effect by a script as a user would set it in the lighting panel, measured from
+// outside over 20 s once it has settled: CPU per wall second and wake-ups per second of the whole
+// process. Targets with the mouse animating (spectrum, speed 4): at most 0.3 % of a core and 60
+// wake-ups per second with the window shown, less with it hidden.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "program_probe.h"
+
+namespace {
+
+using bench_probe::Program;
+
+constexpr int kSettleMs = 5000;
+constexpr int kWindowMs = 20000;
+
+// Lighting tab lines: mode n, brightness and speed 4, then a long wait; "hide" closes the window
+// to the tray first.
+std::string ScenarioScript(int mode, bool hide) {
+  std::string script =
+      "wait 1500\n"
+      "set light_combo_modeSelect select-index " + std::to_string(mode) + "\n"
+      "set deng_light_slider value 4\n"
+      "notify valuechanged deng_light_slider\n"
+      "set deng_speed_slider value 4\n"
+      "notify valuechanged deng_speed_slider\n";
+  if (hide) script += "notify click closebtn\n";
+  script += "wait 600000\n";
+  return script;
+}
+
+void MeasureScenario(benchmark::State& state, int mode, bool hide) {
+  for (auto _ : state) {
+    char path[] = "/tmp/vantor-light-XXXXXX.vts";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0) {
+      state.SkipWithError("no script file");
+      return;
+    }
+    const std::string script = ScenarioScript(mode, hide);
+    if (write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
+      state.SkipWithError("script not written");
+      return;
+    }
+    close(fd);
+    Program program({"--demo", "--script", path});
+    std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+    if (!program.Running()) {
+      state.SkipWithError("the program did not start");
+      return;
+    }
+    const double cpuBefore = bench_probe::ProcessCpuNs(program.Pid());
+    const double wakeBefore = bench_probe::ProcessWakeups(program.Pid());
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
+    const double cpuAfter = bench_probe::ProcessCpuNs(program.Pid());
+    const double wakeAfter = bench_probe::ProcessWakeups(program.Pid());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const bool alive = program.Running();
+    program.Stop();
+    unlink(path);
+    if (!alive) {
+      state.SkipWithError("the program ended while measured");
+      return;
+    }
+    state.counters["cpu_percent_of_core"] = (cpuAfter - cpuBefore) / (seconds * 1e9) * 100.0;
+    state.counters["wakeups_per_s"] = (wakeAfter - wakeBefore) / seconds;
+  }
+}
+
+// Mouse modes: 1 static, 2 spectrum, 3 the mouse's own pattern (never streamed).
+void BM_SpectrumWindowShown(benchmark::State& state) { MeasureScenario(state, 2, false); }
+void BM_SpectrumWindowHidden(benchmark::State& state) { MeasureScenario(state, 2, true); }
+void BM_StaticWindowShown(benchmark::State& state) { MeasureScenario(state, 1, false); }
+void BM_OwnPatternWindowHidden(benchmark::State& state) { MeasureScenario(state, 3, true); }
+BENCHMARK(BM_SpectrumWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SpectrumWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StaticWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OwnPatternWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
