@@ -110,7 +110,10 @@ void CLightControlUI::ShowLightSetting(uint32_t word0, uint32_t word1) {
 // --- Controls ----------------------------------------------------------------------------------
 
 void CLightControlUI::SelectMode(int n) {
-  if (ui::CComboUI* mode = C().mode) mode->SelectItem(n, false, false);
+  if (ui::CComboUI* mode = C().mode) {
+    // A mode the list does not hold shows no entry rather than the one before.
+    if (!mode->SelectItem(n, false, false)) mode->SelectItem(-1, false, false);
+  }
   ApplyModeRule(n);
 }
 

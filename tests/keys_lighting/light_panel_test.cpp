@@ -427,7 +427,7 @@ TEST_F(LightPanelTest, GroupsFollowTheModeByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + " mode " + std::to_string(c.mode));
     Prepare(c.kind);
-    // From the layout's states, then from another mode's.
+    // From another mode's states.
     panel->SelectMode(8);
     panel->SelectMode(c.mode);
     EXPECT_EQ(GroupLetters(), c.groups);
@@ -448,6 +448,12 @@ TEST_F(LightPanelTest, ModesBeyondTheTableGetTheRowOfOtherModes) {
   Prepare(kMouse, 40);
   panel->SelectMode(0);
   panel->SelectMode(12);
+  EXPECT_EQ(GroupLetters(), "DDDDDDE");
+  // Beyond the list as well: the drop-down shows no entry, the rule still follows the mode.
+  Prepare(kMouse, 11);
+  panel->SelectMode(5);
+  panel->SelectMode(12);
+  EXPECT_EQ(panel->GetSelectedMode(), -1);
   EXPECT_EQ(GroupLetters(), "DDDDDDE");
   // The pad's rules leave the presets alone.
   Prepare(kPad, 40);
