@@ -174,7 +174,7 @@ uint32_t CLightControlUI::GetOptionColor(int n) const {
 }
 
 void CLightControlUI::SetMultiColor(bool on) {
-  if (ui::COptionUI* check = C().multiColour) check->Selected(on, true);
+  if (ui::COptionUI* check = C().multiColour) check->Selected(on, false);
 }
 
 bool CLightControlUI::GetMultiColor() const { return C().multiColour && C().multiColour->IsSelected(); }

@@ -75,7 +75,8 @@ class CLightControlUI : public ui::CHorizontalLayoutUI {
   uint32_t GetPreviewColor() const;
   // Preset n's colour, 0 when there is no preset n.
   uint32_t GetOptionColor(int n) const;
-  // With the check's change notification.
+  // Without notification: the check only shows what the light state already holds (notifying
+  // would store and send the same values once more from inside the change that set them).
   void SetMultiColor(bool on);
   bool GetMultiColor() const;
   // True: the left direction check, false: the right one.
