@@ -8,6 +8,7 @@
 #include "controls/device_key_button.h"
 #include "controls/indexed_name.h"
 #include "keys_lighting/key_panel.h"
+#include "keys_lighting/light_panel.h"
 #include "macros/model/macro_library.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_label.h"
@@ -63,6 +64,7 @@ void CBrevinUSBDevice::BindLayout() {
   selectPanel_ = nullptr;
   profilePanel_ = nullptr;
   keyPanel_ = nullptr;
+  lightPanel_ = nullptr;
   if (layoutPath_.empty()) {
     SetKeyControlCount(0);
     SetLedCount(0);
@@ -77,6 +79,14 @@ void CBrevinUSBDevice::BindLayout() {
     keyPanel_->SetPanelDeviceKind(deviceType_);
     keyPanel_->SetVisible(false);
     keyPanel_->SetMacroNames(macroNames_);
+  }
+  lightPanel_ = static_cast<CLightControlUI*>(ui::FindControlBelowByInterface(this, CLightControlUI::kClassName));
+  if (lightPanel_) {
+    lightPanel_->SetPanelKind(deviceType_);
+    lightPanel_->SetSyncAllowed(syncOffered_);
+    LoadNameLists();
+    shownModes_ = BuildModeEntries(lightNames_, lightTableIndex_);
+    lightPanel_->SetModeList(shownModes_, kLevelCount - 1, kLevelCount - 1);
   }
   for (int i = 0; i < GetCount(); ++i) {
     ui::CControlUI* child = GetItemAt(i);
@@ -137,7 +147,25 @@ void CBrevinUSBDevice::OnPanelNotify(const PanelNotify& notify) {
     if (profilePanel_) profilePanel_->OnNotify(*this, *profile, notify.index);
   } else if (const auto* key = std::get_if<KeyAction>(&notify.action)) {
     if (keyPanel_) keyPanel_->OnNotify(*this, *key, notify.index);
+  } else if (const auto* light = std::get_if<LightingAction>(&notify.action)) {
+    if (lightPanel_) lightPanel_->OnNotify(*this, *light, notify.index, notify.msg);
   }
+}
+
+void CBrevinUSBDevice::ShowLightPanel() {
+  if (!lightPanel_) return;
+  // The library's effects may have changed since the list was filled.
+  std::vector<LightModeEntry> modes = BuildModeEntries(lightNames_, lightTableIndex_);
+  if (modes != shownModes_) {
+    shownModes_ = std::move(modes);
+    lightPanel_->SetModeList(shownModes_, kLevelCount - 1, kLevelCount - 1);
+  }
+  lightPanel_->ShowLightSetting(lightState_.word0, lightState_.word1);
+}
+
+void CBrevinUSBDevice::SetSyncOffered(bool offered) {
+  syncOffered_ = offered;
+  if (lightPanel_) lightPanel_->SetSyncAllowed(offered);
 }
 
 void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {

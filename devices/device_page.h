@@ -35,6 +35,7 @@ namespace vantor {
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
+class CLightControlUI;
 class CSelectPanelUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
@@ -190,6 +191,12 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // list, and takes the selected profile as the page's. Binding does this once.
   void InitProfilePanel();
 
+  // --- Lighting panel. ---
+  // The page's lighting panel, found while binding; null when the layout has none.
+  CLightControlUI* GetLightPanel() const { return lightPanel_; }
+  // Shows the light state in the panel, with the mode list as the name lists now have it.
+  void ShowLightPanel();
+
   // --- Key assignment panel. ---
   // The page's key assignment panel, found while binding; null when the layout has none.
   CKeySetControlUI* GetKeyPanel() const { return keyPanel_; }
@@ -242,7 +249,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   void SetPictureRefreshAllowed(bool allowed);
   bool IsPictureRefreshAllowed() const { return pictureRefreshAllowed_.load(std::memory_order_relaxed); }
   // The lighting panel learns whether all connected devices can share one effect.
-  virtual void SetSyncOffered(bool offered) { syncOffered_ = offered; }
+  virtual void SetSyncOffered(bool offered);
   bool IsSyncOffered() const { return syncOffered_; }
 
   // --- Files. ---
@@ -316,6 +323,8 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   CSelectPanelUI* selectPanel_ = nullptr;
   CDeviceProfileUI* profilePanel_ = nullptr;
   CKeySetControlUI* keyPanel_ = nullptr;
+  CLightControlUI* lightPanel_ = nullptr;
+  std::vector<LightModeEntry> shownModes_;
   std::vector<CDeviceKeyButtonUI*> keyControls_;
   std::vector<CDeviceKeyButtonUI*> lightControls_;
 

@@ -356,6 +356,7 @@ void CBrevinMouseDevice::RefreshView() {
   }
   ShowPointerOptions();
   SelectReportRate(system_.reportRate);
+  ShowLightPanel();
 }
 
 void CBrevinMouseDevice::RefreshLanguageTexts() {
