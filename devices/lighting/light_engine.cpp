@@ -44,7 +44,8 @@ EffectRow EffectRowFor(LightForm form, int effect) {
   // No effect has a negative number; such a value shows nothing.
   if (effect < 0) return {Renderer::Off, kMedium};
   const auto index = static_cast<size_t>(effect);
-  if (form == LightForm::Mouse) return index < kMouseRows.size() ? kMouseRows[index] : EffectRow{Renderer::Sequence, kNone};
+  if (form == LightForm::Mouse)
+    return index < kMouseRows.size() ? kMouseRows[index] : EffectRow{Renderer::Sequence, kNone};
   return index < kPadRows.size() ? kPadRows[index] : EffectRow{Renderer::Sequence, kNone};
 }
 

@@ -71,9 +71,9 @@ class LightAnimator {
 
   // For tests: the state as it stands.
   AnimationState State() const;
-  int64_t PassesRun() const;      // every pass since construction
-  int PassCount() const;          // passes counted towards the effect's next frame
-  size_t SequenceStep() const;    // the index of the playing sequence step
+  int64_t PassesRun() const;    // every pass since construction
+  int PassCount() const;        // passes counted towards the effect's next frame
+  size_t SequenceStep() const;  // the index of the playing sequence step
   std::vector<LedRecord> Records() const;
 
  private:

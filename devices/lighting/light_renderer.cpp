@@ -38,8 +38,7 @@ WaveShape WaveShapeOf(LightForm form) {
   return kMouseWave;
 }
 
-LightRenderer::LightRenderer(LightForm form, int ledCount)
-    : form_(form), ledCount_(std::clamp(ledCount, 0, kMaxLeds)) {
+LightRenderer::LightRenderer(LightForm form, int ledCount) : form_(form), ledCount_(std::clamp(ledCount, 0, kMaxLeds)) {
   Seed();
 }
 
@@ -72,13 +71,9 @@ void LightRenderer::Render(Renderer renderer, int64_t nowMs) {
   }
 }
 
-void LightRenderer::Fill(LedColor entry) {
-  std::fill_n(frame_.begin(), ledCount_, entry);
-}
+void LightRenderer::Fill(LedColor entry) { std::fill_n(frame_.begin(), ledCount_, entry); }
 
-void LightRenderer::FillStatic(Rgb color, int level) {
-  Fill({color.red, color.green, color.blue, LevelValue(level)});
-}
+void LightRenderer::FillStatic(Rgb color, int level) { Fill({color.red, color.green, color.blue, LevelValue(level)}); }
 
 bool LightRenderer::StepBreath(int direction) {
   state_.phase = StepPhase(direction, kBreathingSize, state_.phase);
@@ -170,8 +165,7 @@ void LightRenderer::RenderFlashFour(int64_t nowMs) {
 void LightRenderer::RenderOff() { Fill({}); }
 
 void LightRenderer::RenderWave() {
-  WaveWith(WaveShapeOf(form_), Dir(inputs_.direction), inputs_.multiColor != 0, inputs_.Color(),
-           inputs_.brightness);
+  WaveWith(WaveShapeOf(form_), Dir(inputs_.direction), inputs_.multiColor != 0, inputs_.Color(), inputs_.brightness);
 }
 
 void LightRenderer::RenderFixedPattern() {

@@ -46,8 +46,7 @@ void SequencePlayer::Pass(LightRenderer& renderer, int pageSpeedLevel, int64_t n
   }
 }
 
-void SequencePlayer::Draw(LightRenderer& renderer, const CustomEffectStep& step, int pageSpeedLevel,
-                          int64_t nowMs) {
+void SequencePlayer::Draw(LightRenderer& renderer, const CustomEffectStep& step, int pageSpeedLevel, int64_t nowMs) {
   const auto counts = SequenceStepCounts(step.regMode);
   const int due = counts[static_cast<size_t>(ClampLevel(step.speed))];
   const bool frameDue = count_ >= due;

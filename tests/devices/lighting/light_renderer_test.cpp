@@ -90,8 +90,8 @@ TEST(LightRendererTest, BreathingFollowsTheCurveAtTheLevel) {
 }
 
 TEST(LightRendererTest, MultiColourBreathingShowsTheNinePaletteColoursOneBreathEach) {
-  const Rgb expected[] = {{255, 0, 0},   {255, 64, 0},  {255, 255, 0},   {0, 255, 0}, {0, 255, 255},
-                          {0, 0, 255},   {128, 0, 255}, {255, 255, 255}, {0, 0, 0},   {255, 0, 0}};
+  const Rgb expected[] = {{255, 0, 0}, {255, 64, 0},  {255, 255, 0},   {0, 255, 0}, {0, 255, 255},
+                          {0, 0, 255}, {128, 0, 255}, {255, 255, 255}, {0, 0, 0},   {255, 0, 0}};
   LightRenderer r(LightForm::Pad, 15);
   r.SetInputs(In(2, 4, 0, 1, 1, {9, 9, 9}));
   for (int breath = 0; breath < 10; ++breath) {
@@ -141,7 +141,7 @@ TEST(LightRendererTest, FlashTogglesEveryBlinkInterval) {
     LightRenderer r(LightForm::Pad, 15);
     r.SetInputs(In(4, 4, speed, 0, 0, {9, 8, 7}));
     const std::pair<int64_t, LedColor> points[] = {
-        {0, LedColor{}},    {interval - 1, LedColor{}}, {interval, lit},
+        {0, LedColor{}},         {interval - 1, LedColor{}}, {interval, lit},
         {2 * interval - 1, lit}, {2 * interval, LedColor{}}, {3 * interval, lit}};
     for (const auto& [t, expected] : points) {
       r.RenderFlash(t);
@@ -275,7 +275,7 @@ TEST(LightRendererTest, MultiColourMouseRippleStepsTheWheelPerGroup) {
   r.SetInputs(In(10, 4, 0, 1, 1));
   r.RenderRipple();
   EXPECT_EQ(r.Frame()[0], (LedColor{255, 57, 0, 214}));  // phase 1 + 12: wheel 13
-  EXPECT_EQ(r.Frame()[6].red, 0);                       // phase 85: wheel 85 = (0, 255, 129)
+  EXPECT_EQ(r.Frame()[6].red, 0);                        // phase 85: wheel 85 = (0, 255, 129)
   EXPECT_EQ(r.Frame()[6].green, 255);
   EXPECT_EQ(r.Frame()[6].blue, 129);
   EXPECT_EQ(r.State().phase, 85);
@@ -403,13 +403,10 @@ TEST(LightRendererTest, RotateRingBothWaysAndPartially) {
     int last;
   };
   const Case cases[] = {
-      {1, 23, {23, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 22},
-      {0, 23, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1},
+      {1, 23, {23, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 22}, {0, 23, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1},
       {5, 23, {23, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 22},  // any non-zero direction rotates up
-      {1, 8, {8, 1, 2, 3, 4, 5, 6, 7, 9, 10}, 23},
-      {0, 8, {2, 3, 4, 5, 6, 7, 8, 1, 9, 10}, 23},
-      {1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 23},
-      {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 23},
+      {1, 8, {8, 1, 2, 3, 4, 5, 6, 7, 9, 10}, 23},  {0, 8, {2, 3, 4, 5, 6, 7, 8, 1, 9, 10}, 23},
+      {1, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 23},  {1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 23},
       {1, 40, {23, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 22},
   };
   for (const Case& c : cases) {
@@ -428,8 +425,8 @@ TEST(LightRendererTest, MarkRingLevelsCoversTheFormsLeds) {
     int count, marked;
   };
   const Case cases[] = {
-      {LightForm::Mouse, 7, 7},     {LightForm::Mouse, 4, 4},  {LightForm::Mouse, 126, 9},
-      {LightForm::Pad, 15, 15},     {LightForm::Headset, 13, 13}, {LightForm::Pad, 126, kRingSize},
+      {LightForm::Mouse, 7, 7}, {LightForm::Mouse, 4, 4},     {LightForm::Mouse, 126, 9},
+      {LightForm::Pad, 15, 15}, {LightForm::Headset, 13, 13}, {LightForm::Pad, 126, kRingSize},
   };
   for (const Case& c : cases) {
     LightRenderer r(c.form, c.count);

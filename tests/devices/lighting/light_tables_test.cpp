@@ -14,10 +14,9 @@ TEST(LightTablesTest, ColorWheelSpotValues) {
   };
   // Segments: (255, U, 0), (D, 255, 0), (0, 255, U), (0, D, 255), (U, 0, 255), (255, 0, D).
   const Case cases[] = {
-      {0, {255, 1, 0}},    {16, {255, 81, 0}},   {31, {255, 255, 0}}, {32, {248, 255, 0}},
-      {51, {47, 255, 0}},  {63, {0, 255, 0}},    {64, {0, 255, 1}},   {98, {0, 220, 255}},
-      {100, {0, 194, 255}}, {128, {1, 0, 255}},  {160, {255, 0, 248}}, {170, {255, 0, 124}},
-      {191, {255, 0, 0}},
+      {0, {255, 1, 0}},     {16, {255, 81, 0}},   {31, {255, 255, 0}}, {32, {248, 255, 0}},  {51, {47, 255, 0}},
+      {63, {0, 255, 0}},    {64, {0, 255, 1}},    {98, {0, 220, 255}}, {100, {0, 194, 255}}, {128, {1, 0, 255}},
+      {160, {255, 0, 248}}, {170, {255, 0, 124}}, {191, {255, 0, 0}},
   };
   for (const Case& c : cases) EXPECT_EQ(kColorWheel[static_cast<size_t>(c.index)], c.expected) << c.index;
 }
@@ -35,7 +34,8 @@ TEST(LightTablesTest, CurveSpotValues) {
 }
 
 TEST(LightTablesTest, LevelValueClampsLevelsFromFiles) {
-  const std::pair<int, int> cases[] = {{-5, 0}, {-1, 0}, {0, 0}, {1, 60}, {2, 135}, {3, 195}, {4, 255}, {5, 255}, {200, 255}};
+  const std::pair<int, int> cases[] = {{-5, 0},  {-1, 0},  {0, 0},   {1, 60},   {2, 135},
+                                       {3, 195}, {4, 255}, {5, 255}, {200, 255}};
   for (const auto& [level, value] : cases) EXPECT_EQ(LevelValue(level), value) << level;
 }
 
@@ -49,10 +49,20 @@ TEST(LightTablesTest, StepPhaseWrapsAndKeepsInRange) {
     int direction, n, v, expected;
   };
   const Case cases[] = {
-      {1, 128, 0, 1},   {1, 128, 126, 127}, {1, 128, 127, 0}, {0, 128, 5, 4}, {0, 128, 1, 0},
-      {0, 128, 0, 127}, {1, 192, 191, 0},   {0, 192, 0, 191}, {2, 4, 3, 0},  // any non-zero direction runs forwards
+      {1, 128, 0, 1},
+      {1, 128, 126, 127},
+      {1, 128, 127, 0},
+      {0, 128, 5, 4},
+      {0, 128, 1, 0},
+      {0, 128, 0, 127},
+      {1, 192, 191, 0},
+      {0, 192, 0, 191},
+      {2, 4, 3, 0},  // any non-zero direction runs forwards
       // A phase left by a longer cycle counts as its end.
-      {1, 96, 150, 0},  {0, 96, 150, 95},   {0, 96, 96, 95},  {1, 4, 200, 0},
+      {1, 96, 150, 0},
+      {0, 96, 150, 95},
+      {0, 96, 96, 95},
+      {1, 4, 200, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StepPhase(c.direction, c.n, c.v), c.expected) << c.direction << " " << c.n << " " << c.v;
