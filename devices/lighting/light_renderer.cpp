@@ -11,6 +11,37 @@ int Dir(int direction) { return direction != 0 ? 1 : 0; }
 
 Rgb WheelAt(int position) { return kColorWheel[static_cast<size_t>(position % kWheelSize)]; }
 
+// v mod n in 0..n-1, for any sign of v.
+int Wrap(int v, int n) {
+  const int r = v % n;
+  return r < 0 ? r + n : r;
+}
+
+// A level after one DecayLevel, by the flag (zero, non-zero) and the level: one look-up per LED.
+constexpr std::array<std::array<uint8_t, 256>, 2> MakeDecayTable() {
+  std::array<std::array<uint8_t, 256>, 2> table{};
+  for (int flag = 0; flag < 2; ++flag) {
+    for (int level = 0; level < 256; ++level) {
+      int step = 0;
+      if (level >= 128) {
+        step = 40;
+      } else if (level >= 64) {
+        step = 30;
+      } else if (level >= 32) {
+        step = 10;
+      } else if (level >= 17) {
+        step = 8;
+      } else if (level >= 1) {
+        step = flag != 0 ? 1 : 4;
+      }
+      table[static_cast<size_t>(flag)][static_cast<size_t>(level)] =
+          static_cast<uint8_t>(level > step ? level - step : 0);
+    }
+  }
+  return table;
+}
+constexpr auto kDecayed = MakeDecayTable();
+
 }  // namespace
 
 LightInputs LightInputs::FromWords(uint32_t word0, uint32_t word1) {
@@ -92,21 +123,28 @@ void LightRenderer::SpectrumWith(int direction, int level) {
 }
 
 void LightRenderer::WaveWith(const WaveShape& shape, int direction, bool multiColor, Rgb color, int level) {
+  // Positions move on by a fixed stride per LED; a subtraction keeps them on the table without
+  // a division per LED.
   if (multiColor) {
     state_.phase = StepPhase(direction, kWheelSize, state_.phase);
     const uint8_t value = LevelValue(level);
-    int position = (state_.phase + shape.a) % kWheelSize;
+    const int stride = Wrap(shape.k, kWheelSize);
+    int position = Wrap(state_.phase + shape.a, kWheelSize);
     for (int i = 0; i < ledCount_; ++i) {
       Set(i, kColorWheel[static_cast<size_t>(position)], value);
-      position = (position + shape.k) % kWheelSize;
+      position += stride;
+      if (position >= kWheelSize) position -= kWheelSize;
     }
     return;
   }
   state_.phase = StepPhase(direction, kWaveSize, state_.phase);
-  int position = (state_.phase + shape.b) % kWaveSize;
+  const int value = LevelValue(level);
+  const int stride = Wrap(shape.m, kWaveSize);
+  int position = Wrap(state_.phase + shape.b, kWaveSize);
   for (int i = 0; i < ledCount_; ++i) {
-    Set(i, color, ScaleByLevel(kWaveCurve[static_cast<size_t>(position)], level));
-    position = (position + shape.m) % kWaveSize;
+    Set(i, color, Byte(kWaveCurve[static_cast<size_t>(position)] * value >> 8));
+    position += stride;
+    if (position >= kWaveSize) position -= kWaveSize;
   }
 }
 
@@ -178,19 +216,7 @@ void LightRenderer::RenderFixedPattern() {
 void LightRenderer::DecayLevel(int led, int flag) {
   if (led < 0 || led >= kMaxLeds) return;
   uint8_t& level = state_.levels[static_cast<size_t>(led)];
-  int step = 0;
-  if (level >= 128) {
-    step = 40;
-  } else if (level >= 64) {
-    step = 30;
-  } else if (level >= 32) {
-    step = 10;
-  } else if (level >= 17) {
-    step = 8;
-  } else if (level >= 1) {
-    step = flag != 0 ? 1 : 4;
-  }
-  level = Byte(std::max(0, level - step));
+  level = kDecayed[flag != 0 ? 1 : 0][level];
 }
 
 void LightRenderer::MarkRingLevels() {
