@@ -1,0 +1,180 @@
+#include "devices/lighting/light_engine.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vantor {
+namespace {
+
+using Steps = std::array<uint8_t, kLevelCount>;
+constexpr Steps kFast{5, 4, 3, 2, 1};
+constexpr Steps kMedium{7, 6, 5, 4, 3};
+constexpr Steps kSlow{9, 8, 7, 6, 5};
+constexpr Steps kNone{};
+
+constexpr std::array<EffectRow, 11> kMouseRows{{
+    {Renderer::Wave, {3, 3, 2, 2, 1}},
+    {Renderer::Static, kFast},
+    {Renderer::Spectrum, kFast},
+    {Renderer::FixedPattern, kFast},
+    {Renderer::Breathing, kFast},
+    {Renderer::Flash, kFast},
+    {Renderer::Off, kMedium},
+    {Renderer::FlashFour, kFast},
+    {Renderer::BreathingFour, kFast},
+    {Renderer::Sequence, kNone},
+    {Renderer::Ripple, {28, 23, 18, 13, 7}},
+}};
+
+constexpr std::array<EffectRow, 9> kPadRows{{
+    {Renderer::Wave, kFast},
+    {Renderer::Spectrum, kMedium},
+    {Renderer::Breathing, kFast},
+    {Renderer::Static, kMedium},
+    {Renderer::Flash, kSlow},
+    {Renderer::Sequence, kNone},
+    {Renderer::RippleSingle, kMedium},
+    {Renderer::Ripple, kMedium},
+    {Renderer::Off, kMedium},
+}};
+
+}  // namespace
+
+EffectRow EffectRowFor(LightForm form, int effect) {
+  // No effect has a negative number; such a value shows nothing.
+  if (effect < 0) return {Renderer::Off, kMedium};
+  const auto index = static_cast<size_t>(effect);
+  if (form == LightForm::Mouse)
+    return index < kMouseRows.size() ? kMouseRows[index] : EffectRow{Renderer::Sequence, kNone};
+  return index < kPadRows.size() ? kPadRows[index] : EffectRow{Renderer::Sequence, kNone};
+}
+
+bool IsStreamedEffect(int effect) { return effect != 0 && effect != 3; }
+
+int LedCountOf(LightForm form) {
+  switch (form) {
+    case LightForm::Mouse:
+      return 7;
+    case LightForm::Pad:
+      return 15;
+    case LightForm::Headset:
+      return 13;
+  }
+  return 0;
+}
+
+LightAnimator::LightAnimator(LightForm form, int ledCount)
+    : form_(form), ledCount_(std::clamp(ledCount, 0, kMaxLeds)), renderer_(form, ledCount_) {}
+
+void LightAnimator::Apply(const LightInputs& inputs, std::vector<LedEffect> ledEffects,
+                          std::vector<CustomEffectStep> sequence, int64_t nowMs) {
+  // Built outside the lock so that the light thread never waits for an allocation; the old
+  // lists are freed after it.
+  LedEffectPass records;
+  records.Load(ledEffects, ledCount_, nowMs);
+  SequencePlayer player;
+  player.Load(std::move(sequence), nowMs);
+  std::lock_guard lock(mutex_);
+  if (inputs.effect != renderer_.Inputs().effect) renderer_.Seed();
+  renderer_.SetInputs(inputs);
+  std::swap(ledEffects_, records);
+  std::swap(sequence_, player);
+}
+
+void LightAnimator::SetInputs(const LightInputs& inputs) {
+  std::lock_guard lock(mutex_);
+  renderer_.SetInputs(inputs);
+}
+
+LightInputs LightAnimator::Inputs() const {
+  std::lock_guard lock(mutex_);
+  return renderer_.Inputs();
+}
+
+bool LightAnimator::Advance(int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  if (!started_) {
+    started_ = true;
+    originMs_ = nowMs;
+    passesSinceOrigin_ = 0;
+    return false;
+  }
+  if (nowMs < originMs_) return false;
+  const int64_t due = (nowMs - originMs_) / kLightTickMs;
+  int64_t owed = due - passesSinceOrigin_;
+  if (owed <= 0) return false;
+  if (owed > kMaxCatchUpTicks) {
+    passesSinceOrigin_ = due - 1;
+    owed = 1;
+  }
+  const auto frame = renderer_.Frame();
+  std::array<LedColor, kMaxLeds> before;
+  std::copy(frame.begin(), frame.end(), before.begin());
+  for (int64_t k = 0; k < owed; ++k) {
+    ++passesSinceOrigin_;
+    Pass(originMs_ + passesSinceOrigin_ * kLightTickMs);
+  }
+  return !std::equal(frame.begin(), frame.end(), before.begin());
+}
+
+void LightAnimator::Pass(int64_t passMs) {
+  ++passesRun_;
+  const LightInputs& in = renderer_.Inputs();
+  const EffectRow row = EffectRowFor(form_, in.effect);
+  if (row.renderer == Renderer::Sequence) {
+    count_ = 0;
+    sequence_.Pass(renderer_, in.speed, passMs);
+  } else if (++count_ >= row.steps[static_cast<size_t>(ClampLevel(in.speed))]) {
+    count_ = 0;
+    renderer_.Render(row.renderer, passMs);
+  }
+  // The mouse has no per-LED effects.
+  if (form_ != LightForm::Mouse) ledEffects_.Run(renderer_.MutableFrame(), passMs);
+}
+
+int64_t LightAnimator::NextPassMs() const {
+  std::lock_guard lock(mutex_);
+  if (!started_) return 0;
+  return originMs_ + (passesSinceOrigin_ + 1) * kLightTickMs;
+}
+
+void LightAnimator::Restart(int64_t nowMs) {
+  std::lock_guard lock(mutex_);
+  started_ = true;
+  originMs_ = nowMs;
+  passesSinceOrigin_ = 0;
+}
+
+void LightAnimator::CopyFrame(std::span<LedColor> out) const {
+  std::lock_guard lock(mutex_);
+  const auto frame = renderer_.Frame();
+  std::copy_n(frame.begin(), std::min(out.size(), frame.size()), out.begin());
+}
+
+AnimationState LightAnimator::State() const {
+  std::lock_guard lock(mutex_);
+  return renderer_.State();
+}
+
+int64_t LightAnimator::PassesRun() const {
+  std::lock_guard lock(mutex_);
+  return passesRun_;
+}
+
+int LightAnimator::PassCount() const {
+  std::lock_guard lock(mutex_);
+  return count_;
+}
+
+size_t LightAnimator::SequenceStep() const {
+  std::lock_guard lock(mutex_);
+  return sequence_.StepIndex();
+}
+
+std::vector<LedRecord> LightAnimator::Records() const {
+  std::lock_guard lock(mutex_);
+  const auto records = ledEffects_.Records();
+  return {records.begin(), records.end()};
+}
+
+}  // namespace vantor
