@@ -394,6 +394,10 @@ void CBrevinUSBDevice::StartLightThread() {
   lightThread_.Start(typeName_ + " light", [this](std::stop_token stop) { LightThreadBody(stop); });
 }
 
+// Frames without a change after which a still effect is taken as drawn: more than the longest
+// step count of any effect (28 passes) lasts, so its frame has been rendered by then.
+constexpr int kStillFramesBeforeSleep = static_cast<int>(28 * kLightTickMs / kLightFramePeriodMs) + 2;
+
 bool CBrevinUSBDevice::IsPictureSeen() const {
   // The picture is painted only while lights are allowed at all (as the device's frames are).
   return IsPictureShown() && IsPictureRefreshAllowed() && IsStreamingAllowed();

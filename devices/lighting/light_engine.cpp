@@ -132,6 +132,18 @@ void LightAnimator::Pass(int64_t passMs) {
   if (form_ != LightForm::Mouse) ledEffects_.Run(renderer_.MutableFrame(), passMs);
 }
 
+bool LightAnimator::IsStill() const {
+  std::lock_guard lock(mutex_);
+  const Renderer renderer = EffectRowFor(form_, renderer_.Inputs().effect).renderer;
+  if (renderer != Renderer::Static && renderer != Renderer::FixedPattern && renderer != Renderer::Off) return false;
+  if (form_ == LightForm::Mouse) return true;
+  for (const LedRecord& record : ledEffects_.Records()) {
+    const int mode = record.effect.regMode;
+    if ((mode == kLedBreathing && record.effect.present != 0) || mode == kLedFlashing || mode == kLedColorCycle) return false;
+  }
+  return true;
+}
+
 int64_t LightAnimator::NextPassMs() const {
   std::lock_guard lock(mutex_);
   if (!started_) return 0;

@@ -63,6 +63,9 @@ class LightAnimator {
   int64_t NextPassMs() const;
   // Forgets owed passes: counting starts again at nowMs (after nobody watched).
   void Restart(int64_t nowMs);
+  // The frame cannot change until the next Apply or SetInputs: the effect draws a still picture
+  // (static, the mouse's own pattern, off) and no LED record animates.
+  bool IsStill() const;
 
   // Copies the first min(out.size(), LedCount()) LED entries.
   void CopyFrame(std::span<LedColor> out) const;

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "app/device_option.h"
+#include "base/file_io.h"
+#include "base/folders.h"
 #include "controls/device_key_button.h"
+#include "keys_lighting/light_panel.h"
 #include "profiles/model/json_file.h"
 #include "sim/sim_mouse.h"
 #include "tests/app/app_test_util.h"
+#include "ui/ui_combo.h"
 #include "ui/ui_label.h"
 #include "ui/ui_resource.h"
 #include "ui/ui_slider.h"
@@ -435,26 +439,93 @@ TEST_F(MousePageTest, AReadyThatLosesTheMouseBehindTheReceiverChangesNothing) {
                                   kOnlineCheck, kEnd}));
 }
 
-TEST_F(MousePageTest, OnlyComputedFramesReachTheMouse) {
+// --- Lighting. ---
+
+class MouseLightingTest : public MousePageTest {
+ protected:
+  CLightControlUI* Panel() { return Page()->GetLightPanel(); }
+  void ChooseMode(int mode) {
+    auto* combo = static_cast<ui::CComboUI*>(Control("light_combo_modeSelect")->GetInterface("Combo"));
+    ASSERT_TRUE(combo->SelectItem(mode));  // notifies as the user's choice does
+  }
+  void MoveLevel(const char* slider, int value) {
+    Slider(slider)->SetValue(value);
+    Send("valuechanged", slider);
+  }
+  // Frames are computed and sent by the light thread: wait for the one wanted.
+  bool FrameBecomes(const std::vector<uint8_t>& wanted) {
+    return RunUntil([&] { return Mouse().LastLedFrame() == wanted; }, 3000);
+  }
+  static std::vector<uint8_t> Repeated(std::initializer_list<uint8_t> rgb, int leds = 7) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < leds; ++i) bytes.insert(bytes.end(), rgb);
+    return bytes;
+  }
+};
+
+// Each choice in the panel is stored, reaches the mouse's settings block at once, and the mouse
+// receives the frames of the chosen effect: brightness scales the colour, speed goes out
+// inverted.
+TEST_F(MouseLightingTest, ChoicesReachTheBlockAndTheFrames) {
   OpenWithMouse();
-  ASSERT_NE(Page()->GetLightState().Effect(), 0);  // an effect whose frames are streamed
-  Mouse().ClearRequestLog();
-  // Nothing has computed a frame yet: the frame timer's periods pass without a stream.
-  for (int period = 0; period < 4; ++period) Page()->OnItemTimer(kTimerLightFrame);
-  for (const Report& r : Mouse().RequestLog()) EXPECT_NE(r[3], kLedStream);
-  // The picture keeps its lights as bound rather than going dark.
+  ASSERT_NE(Panel(), nullptr);
+  ChooseMode(1);  // static
+  MoveLevel("deng_light_slider", 4);
+  MoveLevel("deng_speed_slider", 3);
+  Send("click", "color_option_3");  // green
+  std::vector<uint8_t> block = Mouse().ProfileBlock(0);
+  EXPECT_EQ(block[1], 1);
+  EXPECT_EQ(block[2], 4);
+  EXPECT_EQ(block[3], 1);  // 4 - speed 3
+  EXPECT_EQ(block[5], 0);  // a colour choice ends multi-colour
+  EXPECT_EQ((std::vector<uint8_t>(block.begin() + 6, block.begin() + 9)), (std::vector<uint8_t>{0, 255, 0}));
+  EXPECT_TRUE(FrameBecomes(Repeated({0, 254, 0})));  // 255 * 255 >> 8
+  const LightState state = Page()->GetLightState();
+  const LightSetting stored = LightSetting::FromWords({state.word0, state.word1, state.word2});
+  EXPECT_EQ(stored.selectItem, 1);
+  EXPECT_EQ(Page()->GetDocument().GetLightInfo(), stored);
+
+  MoveLevel("deng_light_slider", 2);  // level 2 is brightness 135
+  EXPECT_TRUE(FrameBecomes(Repeated({0, 134, 0})));
+
+  ChooseMode(6);  // off: streamed, dark
+  EXPECT_EQ(Mouse().ProfileBlock(0)[1], 6);
+  EXPECT_TRUE(FrameBecomes(Repeated({0, 0, 0})));
+}
+
+// Effects 0 and 3 are the mouse's own: shown on the picture, never streamed. The picture of the
+// fixed pattern shows its colours.
+TEST_F(MouseLightingTest, TheMousesOwnEffectsAreShownButNotStreamed) {
+  OpenWithMouse();
+  ChooseMode(3);
+  MoveLevel("deng_light_slider", 4);
+  ASSERT_EQ(Mouse().ProfileBlock(0)[1], 3);
   CDeviceKeyButtonUI* light = Page()->GetLightControl(2);
   ASSERT_NE(light, nullptr);
-  EXPECT_EQ(light->GetLightColour(), 0xFFFFFFu);
-  EXPECT_EQ(light->GetLightLevel(), 255);
+  ASSERT_TRUE(RunUntil([&] { return light->GetLightColour() == 0x00FFFFu && light->GetLightLevel() == 255; }));
+  const size_t streamed = Mouse().LedStreamCount();
+  RunUntil([] { return false; }, 300);
+  EXPECT_EQ(Mouse().LedStreamCount(), streamed);
+  EXPECT_EQ(Page()->GetLightControl(0)->GetLightColour(), 0x0000FFu);  // LED 0 red (0xBBGGRR)
+  EXPECT_EQ(Page()->GetLightControl(3)->GetLightColour(), 0x00FF00u);  // LED 3 green
+}
 
-  Page()->SetLedColor(2, LedColor{0, 200, 0, 255});
-  Page()->OnItemTimer(kTimerLightFrame);
-  const std::vector<Report> log = Mouse().RequestLog();
-  ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0][3], kLedStream);
-  EXPECT_EQ(Mouse().LastLedFrame()[7], 199);  // LED 2's green, 200 * 255 >> 8
-  EXPECT_EQ(light->GetLightColour(), 0x00C800u);
+// A profile that names a library effect plays its steps; the drop-down offers it by its name at
+// the number that plays it.
+TEST_F(MouseLightingTest, LibraryEffectsAreOfferedAndPlayed) {
+  const std::string folder = UserDataFolder("mouse");
+  ASSERT_TRUE(WriteFileAtomic(folder + "zentik_light.config",
+                              R"({"LightInfo":[[],[{"LightName":"Blue pulse","Guid":"blue-pulse"}]]})"));
+  ASSERT_TRUE(WriteFileAtomic(folder + "blue-pulse.light",
+                              R"({"LEDEffectList":[{"LEDREGMode":1,"LEDBrightness":4,"blue":255,"Time":1000}]})"));
+  OpenWithMouse();
+  auto* combo = static_cast<ui::CComboUI*>(Control("light_combo_modeSelect")->GetInterface("Combo"));
+  ASSERT_GT(combo->GetCount(), 9);
+  EXPECT_EQ(std::string(combo->GetItemAt(9)->GetText().GetData()), "Blue pulse");
+  EXPECT_TRUE(combo->GetItemAt(9)->IsVisible());
+  ChooseMode(9);
+  EXPECT_EQ(Mouse().ProfileBlock(0)[1], 0);  // effects from 9 on go out as 0: the program plays them
+  EXPECT_TRUE(FrameBecomes(Repeated({0, 0, 254})));
 }
 
 TEST_F(MousePageTest, StagesSwitchOffDownToALockedLastOne) {
