@@ -83,7 +83,7 @@ void CBrevinUSBDevice::BindLayout() {
   lightPanel_ = static_cast<CLightControlUI*>(ui::FindControlBelowByInterface(this, CLightControlUI::kClassName));
   if (lightPanel_) {
     lightPanel_->SetPanelKind(deviceType_);
-    lightPanel_->SetSyncAllowed(syncOffered_);
+    lightPanel_->SetSyncAllowed(false);
     LoadNameLists();
     shownModes_ = BuildModeEntries(lightNames_, lightTableIndex_);
     lightPanel_->SetModeList(shownModes_, kLevelCount - 1, kLevelCount - 1);
@@ -165,7 +165,9 @@ void CBrevinUSBDevice::ShowLightPanel() {
 
 void CBrevinUSBDevice::SetSyncOffered(bool offered) {
   syncOffered_ = offered;
-  if (lightPanel_) lightPanel_->SetSyncAllowed(offered);
+  // The panel offers "use on all devices" once the main window can carry it out; until then
+  // the button stays hidden rather than doing nothing.
+  if (lightPanel_) lightPanel_->SetSyncAllowed(false);
 }
 
 void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {

@@ -1,4 +1,5 @@
 // The built program run as a person or a test script runs it.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <json/json.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -128,6 +130,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"mouse.script", 0, {}},
       {"profiles.script", 0, {}},
       {"keys.script", 0, {}},
+      {"lighting.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
@@ -145,6 +148,37 @@ TEST_F(ProgramTest, ScreenshotWithoutADisplay) {
   ASSERT_GT(pid, 0);
   EXPECT_EQ(Wait(pid, 30000), 0) << Errors();
   EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+// The mouse's picture animates its effect (the demo mouse starts in the spectrum): two pictures of
+// the window 200 ms apart differ where the mouse's LEDs are.
+TEST_F(ProgramTest, TheMousePictureAnimates) {
+  const std::filesystem::path script = home.Root() / "animates.vts";
+  std::ofstream(script) << "wait 1500\nscreenshot first.png\nwait 200\nscreenshot second.png\nquit\n";
+  const pid_t pid = Start({"--demo", "--script", script.string()});
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(Wait(pid, 30000), 0) << Errors();
+  cairo_surface_t* first = cairo_image_surface_create_from_png((home.Root() / "first.png").c_str());
+  cairo_surface_t* second = cairo_image_surface_create_from_png((home.Root() / "second.png").c_str());
+  ASSERT_EQ(cairo_surface_status(first), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_surface_status(second), CAIRO_STATUS_SUCCESS);
+  const int width = cairo_image_surface_get_width(first);
+  const int height = cairo_image_surface_get_height(first);
+  ASSERT_EQ(width, cairo_image_surface_get_width(second));
+  ASSERT_EQ(height, cairo_image_surface_get_height(second));
+  // The picture of the mouse: the left part of the page area, below the selector.
+  const int stride = cairo_image_surface_get_stride(first);
+  const unsigned char* a = cairo_image_surface_get_data(first);
+  const unsigned char* b = cairo_image_surface_get_data(second);
+  int differing = 0;
+  for (int y = height / 4; y < height * 5 / 8; ++y) {
+    for (int x = width / 10; x < width * 3 / 10; ++x) {
+      if (std::memcmp(a + y * stride + 4 * x, b + y * stride + 4 * x, 4) != 0) ++differing;
+    }
+  }
+  EXPECT_GT(differing, 50);
+  cairo_surface_destroy(first);
+  cairo_surface_destroy(second);
 }
 
 // SIGTERM (kill, timeout, the end of a session) and SIGINT (Ctrl+C) end the program as the tray's
