@@ -238,6 +238,69 @@ void CRenderEngine::DrawBorder(cairo_t* cr, const RECT& rc, const RECT& w, uint3
 
 namespace {
 
+// Scaled copies of an image's parts, kept with the image (its user data) so that a picture
+// drawn again at the same size, as animated pictures are many times a second, is scaled once
+// instead of at every paint. They go when the image goes.
+struct ScaledPart {
+  double sx, sy, sw, sh;
+  int width, height;
+  cairo_surface_t* surface;
+};
+struct ScaledParts {
+  std::vector<ScaledPart> parts;  // most recently used last
+  ~ScaledParts() {
+    for (ScaledPart& part : parts) cairo_surface_destroy(part.surface);
+  }
+};
+constexpr size_t kScaledPartsPerImage = 16;
+const cairo_user_data_key_t kScaledPartsKey{};
+
+bool IsWhole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+// The part sx, sy, sw, sh of the image scaled to width x height, made once and kept.
+cairo_surface_t* ScaledPartOf(cairo_surface_t* image, double sx, double sy, double sw, double sh, int width,
+                              int height) {
+  auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
+  if (!cache) {
+    cache = new ScaledParts;
+    if (cairo_surface_set_user_data(image, &kScaledPartsKey, cache,
+                                    [](void* data) { delete static_cast<ScaledParts*>(data); }) != CAIRO_STATUS_SUCCESS) {
+      delete cache;
+      return nullptr;
+    }
+  }
+  for (size_t i = 0; i < cache->parts.size(); ++i) {
+    const ScaledPart& p = cache->parts[i];
+    if (p.sx == sx && p.sy == sy && p.sw == sw && p.sh == sh && p.width == width && p.height == height) {
+      std::rotate(cache->parts.begin() + static_cast<std::ptrdiff_t>(i), cache->parts.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  cache->parts.end());
+      return cache->parts.back().surface;
+    }
+  }
+  cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(scaled);
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+  cairo_surface_destroy(part);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, sw / width, sh / height);
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source(cr, pattern);
+  cairo_paint(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+  cairo_surface_flush(scaled);
+  if (cache->parts.size() >= kScaledPartsPerImage) {
+    cairo_surface_destroy(cache->parts.front().surface);
+    cache->parts.erase(cache->parts.begin());
+  }
+  cache->parts.push_back({sx, sy, sw, sh, width, height, scaled});
+  return scaled;
+}
+
 // Draws the part src of the image into dst, stretched or tiled.
 void DrawPart(cairo_t* cr, cairo_surface_t* image, double sx, double sy, double sw, double sh,
               double dx, double dy, double dw, double dh, bool xtiled, bool ytiled) {
@@ -257,6 +320,15 @@ void DrawPart(cairo_t* cr, cairo_surface_t* image, double sx, double sy, double 
     cairo_matrix_translate(&m, -dx, -dy);
     cairo_pattern_set_matrix(pattern, &m);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  } else if (cairo_surface_t* scaled = (sw != dw || sh != dh) && IsWhole(dx) && IsWhole(dy) && IsWhole(dw) && IsWhole(dh)
+                                             ? ScaledPartOf(image, sx, sy, sw, sh, static_cast<int>(std::lround(dw)),
+                                                            static_cast<int>(std::lround(dh)))
+                                             : nullptr) {
+    cairo_set_source_surface(cr, scaled, dx, dy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return;
   } else {
     cairo_surface_t* part = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
     pattern = cairo_pattern_create_for_surface(part);
