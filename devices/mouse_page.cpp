@@ -197,7 +197,7 @@ void CBrevinMouseDevice::OnDeviceReady() {
 
 void CBrevinMouseDevice::OnDeviceChanged() {
   if (!primary_) return;
-  PrimaryChannel().SetSynchronisedLighting(false);
+  ClearSynchronisedLighting();
   CMouseProfiledata& document = GetDocument();
   const std::optional<MouseSettingsReadBack> read = Controller().ReadActiveSettings(document.GetLightInfo());
   if (!read) return;
