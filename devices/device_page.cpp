@@ -326,16 +326,24 @@ void CBrevinUSBDevice::SetLightState(const LightState& state) {
   }
 }
 
+// The light thread asks for a repaint only when a colour changes: a picture that comes into view
+// is first brought up to the frame it missed.
 void CBrevinUSBDevice::SetPictureShown(bool shown) {
-  if (pictureShown_.exchange(shown, std::memory_order_relaxed) != shown) WakeLightThread();
+  if (pictureShown_.exchange(shown, std::memory_order_relaxed) == shown) return;
+  WakeLightThread();
+  if (IsPictureSeen()) ShowLightFrame();
 }
 
 void CBrevinUSBDevice::SetStreamingAllowed(bool allowed) {
-  if (streamingAllowed_.exchange(allowed, std::memory_order_relaxed) != allowed) WakeLightThread();
+  if (streamingAllowed_.exchange(allowed, std::memory_order_relaxed) == allowed) return;
+  WakeLightThread();
+  if (IsPictureSeen()) ShowLightFrame();
 }
 
 void CBrevinUSBDevice::SetPictureRefreshAllowed(bool allowed) {
-  if (pictureRefreshAllowed_.exchange(allowed, std::memory_order_relaxed) != allowed) WakeLightThread();
+  if (pictureRefreshAllowed_.exchange(allowed, std::memory_order_relaxed) == allowed) return;
+  WakeLightThread();
+  if (IsPictureSeen()) ShowLightFrame();
 }
 
 void CBrevinUSBDevice::ClearSynchronisedLighting() {

@@ -510,6 +510,23 @@ TEST_F(MouseLightingTest, TheMousesOwnEffectsAreShownButNotStreamed) {
   EXPECT_EQ(Page()->GetLightControl(3)->GetLightColour(), 0x00FF00u);  // LED 3 green
 }
 
+// A picture nobody can see is not painted; when it comes into view it shows the frame it missed
+// at once, even when that frame no longer changes (a static effect).
+TEST_F(MouseLightingTest, APictureComingIntoViewShowsTheCurrentFrame) {
+  OpenWithMouse();
+  Page()->SetPictureShown(false);
+  ChooseMode(1);
+  MoveLevel("deng_light_slider", 4);
+  Send("click", "color_option_5");  // blue
+  ASSERT_TRUE(FrameBecomes(Repeated({0, 0, 254})));  // the device still gets its frames
+  CDeviceKeyButtonUI* light = Page()->GetLightControl(4);
+  ASSERT_NE(light, nullptr);
+  EXPECT_NE(light->GetLightColour(), 0xFF0000u);
+  Page()->SetPictureShown(true);
+  EXPECT_EQ(light->GetLightColour(), 0xFF0000u);  // 0xBBGGRR
+  EXPECT_EQ(light->GetLightLevel(), 255);
+}
+
 // A profile that names a library effect plays its steps; the drop-down offers it by its name at
 // the number that plays it.
 TEST_F(MouseLightingTest, LibraryEffectsAreOfferedAndPlayed) {
