@@ -2,28 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/devices/lighting/lighting_test_util.h"
+
 #include <utility>
 #include <vector>
 
 namespace vantor {
 namespace {
 
-LedEffect Record(int mode, int level, int speed, int direction, int multi, LedColor c = {}, int present = 1) {
-  LedEffect e;
-  e.regMode = static_cast<uint8_t>(mode);
-  e.brightness = static_cast<uint8_t>(level);
-  e.speed = static_cast<uint8_t>(speed);
-  e.direction = static_cast<uint8_t>(direction);
-  e.multiColor = static_cast<uint8_t>(multi);
-  e.red = c.red;
-  e.green = c.green;
-  e.blue = c.blue;
-  e.present = static_cast<uint8_t>(present);
-  return e;
-}
+using namespace lighting_test;
 
-constexpr LedColor kMarker{1, 2, 3, 4};
-constexpr LedColor kColor{10, 20, 30, 0};
+
+constexpr Rgb kColor{10, 20, 30};
 
 // The renderer's frame (all marker) and the pass over it.
 struct Rig {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/devices/lighting/lighting_test_util.h"
+
 #include <thread>
 #include <utility>
 #include <vector>
@@ -9,45 +11,10 @@
 namespace vantor {
 namespace {
 
-LightInputs In(int effect, int brightness, int speed, int direction, int multi, Rgb c = {}) {
-  LightInputs in;
-  in.effect = static_cast<uint8_t>(effect);
-  in.brightness = static_cast<uint8_t>(brightness);
-  in.speed = static_cast<uint8_t>(speed);
-  in.direction = static_cast<uint8_t>(direction);
-  in.multiColor = static_cast<uint8_t>(multi);
-  in.red = c.red;
-  in.green = c.green;
-  in.blue = c.blue;
-  return in;
-}
+using namespace lighting_test;
 
-CustomEffectStep Step(int kind, int level, int speed, int multi, Rgb c, int timeMs) {
-  CustomEffectStep s;
-  s.regMode = static_cast<uint8_t>(kind);
-  s.brightness = static_cast<uint8_t>(level);
-  s.speed = static_cast<uint8_t>(speed);
-  s.direction = 1;
-  s.multiColor = static_cast<uint8_t>(multi);
-  s.red = c.red;
-  s.green = c.green;
-  s.blue = c.blue;
-  s.time = timeMs;
-  return s;
-}
 
-LedEffect Record(int mode, int level, int speed, int multi, Rgb c = {}) {
-  LedEffect e;
-  e.regMode = static_cast<uint8_t>(mode);
-  e.brightness = static_cast<uint8_t>(level);
-  e.speed = static_cast<uint8_t>(speed);
-  e.multiColor = static_cast<uint8_t>(multi);
-  e.red = c.red;
-  e.green = c.green;
-  e.blue = c.blue;
-  e.present = 1;
-  return e;
-}
+
 
 std::vector<LedColor> FrameOf(const LightAnimator& a) {
   std::vector<LedColor> out(static_cast<size_t>(a.LedCount()));
@@ -196,7 +163,7 @@ TEST(LightEngineTest, ApplySeedsTheRippleOnlyWhenTheEffectChanges) {
 }
 
 TEST(LightEngineTest, PerLedEffectsRunOnThePadAndHeadsetOnly) {
-  const std::vector<LedEffect> records{Record(4, 0, 0, 0), Record(1, 1, 0, 0, {0, 0, 9})};
+  const std::vector<LedEffect> records{Record(4, 0, 0, 0, 0), Record(1, 1, 0, 0, 0, {0, 0, 9})};
   const std::pair<LightForm, bool> forms[] = {
       {LightForm::Mouse, false}, {LightForm::Pad, true}, {LightForm::Headset, true}};
   for (const auto& [form, overridden] : forms) {
@@ -223,7 +190,7 @@ TEST(LightEngineTest, SequenceEffectsPlayTheSteps) {
       {LightForm::Pad, 5, true},      {LightForm::Pad, 9, true},    {LightForm::Headset, 12, true},
       {LightForm::Headset, 8, false},
   };
-  const std::vector<CustomEffectStep> steps{Step(1, 4, 4, 0, {0, 200, 0}, 100), Step(1, 4, 4, 0, {0, 0, 200}, 100)};
+  const std::vector<CustomEffectStep> steps{Step(1, 4, 4, 1, 0, {0, 200, 0}, 100), Step(1, 4, 4, 1, 0, {0, 0, 200}, 100)};
   for (const Case& c : cases) {
     LightAnimator a(c.form, LedCountOf(c.form));
     a.Apply(In(c.effect, 4, 4, 0, 0, {200, 0, 0}), {}, steps, kStart);
@@ -264,14 +231,14 @@ TEST(LightEngineTest, FramesDoNotDependOnHowOftenTheCallerWakes) {
       {"pad flash and LED effects",
        LightForm::Pad,
        In(4, 4, 4, 0, 1),
-       {Record(0, 4, 2, 1), Record(2, 3, 4, 1), Record(3, 2, 4, 0)},
+       {Record(0, 4, 2, 0, 1), Record(2, 3, 4, 0, 1), Record(3, 2, 4, 0, 0)},
        {}},
       {"pad sequence",
        LightForm::Pad,
        In(5, 4, 4, 0, 0),
        {},
-       {Step(2, 4, 1, 1, {}, 300), Step(0, 3, 4, 0, {50, 0, 0}, 500), Step(1, 4, 4, 0, {0, 0, 50}, 0),
-        Step(4, 4, 4, 1, {}, 250), Step(5, 2, 3, 0, {}, 170)}},
+       {Step(2, 4, 1, 1, 1, {}, 300), Step(0, 3, 4, 1, 0, {50, 0, 0}, 500), Step(1, 4, 4, 1, 0, {0, 0, 50}, 0),
+        Step(4, 4, 4, 1, 1, {}, 250), Step(5, 2, 3, 1, 0, {}, 170)}},
       {"headset ripple single", LightForm::Headset, In(6, 4, 4, 0, 1), {}, {}},
   };
   for (const Case& c : cases) {
@@ -356,7 +323,7 @@ TEST(LightEngineTest, PassClockStartRestartAndResult) {
 
 TEST(LightEngineTest, ApplyRestartsTheSequenceButNotTheAnimation) {
   LightAnimator a(LightForm::Pad, 15);
-  const std::vector<CustomEffectStep> steps{Step(5, 4, 4, 0, {}, 0), Step(5, 4, 4, 0, {}, 1000)};
+  const std::vector<CustomEffectStep> steps{Step(5, 4, 4, 1, 0, {}, 0), Step(5, 4, 4, 1, 0, {}, 1000)};
   a.Apply(In(5, 4, 4, 0, 0), {}, steps, kStart);
   a.Advance(kStart);
   a.Advance(kStart + kLightTickMs);
@@ -371,7 +338,7 @@ TEST(LightEngineTest, LedCountIsClampedAndCopyFrameStaysInItsBuffer) {
   EXPECT_EQ(LightAnimator(LightForm::Pad, -1).LedCount(), 0);
   LightAnimator a(LightForm::Pad, 1000);
   EXPECT_EQ(a.LedCount(), kMaxLeds);
-  a.Apply(In(7, 4, 4, 1, 1), std::vector<LedEffect>(300, Record(3, 4, 4, 1)), {}, kStart);
+  a.Apply(In(7, 4, 4, 1, 1), std::vector<LedEffect>(300, Record(3, 4, 4, 0, 1)), {}, kStart);
   a.Advance(kStart);
   a.Advance(kStart + 1000);
   std::vector<LedColor> small(3, LedColor{1, 1, 1, 1});
@@ -383,13 +350,13 @@ TEST(LightEngineTest, LedCountIsClampedAndCopyFrameStaysInItsBuffer) {
 // Under the thread sanitizer: the UI thread applies and copies while the light thread advances.
 TEST(LightEngineTest, ApplyAndCopyWhileTheLightThreadAdvances) {
   LightAnimator a(LightForm::Pad, 15);
-  const std::vector<CustomEffectStep> steps{Step(2, 4, 4, 1, {}, 30), Step(4, 4, 4, 1, {}, 30)};
+  const std::vector<CustomEffectStep> steps{Step(2, 4, 4, 1, 1, {}, 30), Step(4, 4, 4, 1, 1, {}, 30)};
   std::thread light([&a] {
     for (int64_t t = kStart; t < kStart + 20'000; t += kLightTickMs) a.Advance(t);
   });
   std::vector<LedColor> frame(15);
   for (int i = 0; i < 300; ++i) {
-    a.Apply(In(i % 10, 4, i % 5, i % 2, 1, {1, 2, 3}), {Record(i % 5, 4, 4, 1)}, steps, kStart + i);
+    a.Apply(In(i % 10, 4, i % 5, i % 2, 1, {1, 2, 3}), {Record(i % 5, 4, 4, 0, 1)}, steps, kStart + i);
     a.SetInputs(In(7, 4, 4, 0, 1));
     a.CopyFrame(frame);
   }

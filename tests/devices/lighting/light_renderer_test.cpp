@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/devices/lighting/lighting_test_util.h"
+
 #include <algorithm>
 #include <numeric>
 #include <utility>
@@ -10,18 +12,8 @@
 namespace vantor {
 namespace {
 
-LightInputs In(int effect, int brightness, int speed, int direction, int multi, Rgb c = {}) {
-  LightInputs in;
-  in.effect = static_cast<uint8_t>(effect);
-  in.brightness = static_cast<uint8_t>(brightness);
-  in.speed = static_cast<uint8_t>(speed);
-  in.direction = static_cast<uint8_t>(direction);
-  in.multiColor = static_cast<uint8_t>(multi);
-  in.red = c.red;
-  in.green = c.green;
-  in.blue = c.blue;
-  return in;
-}
+using namespace lighting_test;
+
 
 LedColor E(Rgb c, int brightness) { return {c.red, c.green, c.blue, static_cast<uint8_t>(brightness)}; }
 
@@ -37,8 +29,6 @@ std::vector<int> BrightnessOf(const LightRenderer& r) {
 void Mark(LightRenderer& r) {
   for (LedColor& c : r.MutableFrame()) c = {1, 2, 3, 4};
 }
-
-constexpr LedColor kMarker{1, 2, 3, 4};
 
 TEST(LightRendererTest, StaticFillsEveryLedAtTheLevelValue) {
   const std::pair<int, int> levels[] = {{0, 0}, {1, 60}, {2, 135}, {4, 255}, {9, 255}};

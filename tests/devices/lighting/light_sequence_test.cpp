@@ -2,27 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/devices/lighting/lighting_test_util.h"
+
 #include <utility>
 #include <vector>
 
 namespace vantor {
 namespace {
 
-CustomEffectStep Step(int kind, int level, int speed, int direction, int multi, Rgb c, int timeMs) {
-  CustomEffectStep s;
-  s.regMode = static_cast<uint8_t>(kind);
-  s.brightness = static_cast<uint8_t>(level);
-  s.speed = static_cast<uint8_t>(speed);
-  s.direction = static_cast<uint8_t>(direction);
-  s.multiColor = static_cast<uint8_t>(multi);
-  s.red = c.red;
-  s.green = c.green;
-  s.blue = c.blue;
-  s.time = timeMs;
-  return s;
-}
+using namespace lighting_test;
 
-constexpr LedColor kMarker{1, 2, 3, 4};
+
 constexpr int64_t kTick = 16;
 
 // A pad renderer whose LEDs all show the marker, and a player; pass k runs at k * 16 ms.
