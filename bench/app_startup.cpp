@@ -19,11 +19,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_probe.h"
+
 
 namespace {
 
-const std::string kProgram = std::string(VANTOR_BINARY_DIR) + "/bin/vantor-t518";
+using bench_probe::kProgram;
+using bench_probe::ProcessCpuNs;
 
 struct Run {
   double firstFrameMs = -1;
@@ -31,18 +33,6 @@ struct Run {
   double idleCpuPercent = -1;  // over the sampling window
   bool ok = false;
 };
-
-// Nanoseconds all threads of the process have run, from the scheduler's accounting.
-double ProcessCpuNs(pid_t pid) {
-  double total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0;
-    if (stat >> ns) total += ns;
-  }
-  return total;
-}
 
 double ResidentMb(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
