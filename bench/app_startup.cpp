@@ -21,7 +21,6 @@
 
 #include "program_probe.h"
 
-
 namespace {
 
 using bench_probe::kProgram;
