@@ -311,8 +311,8 @@ void CBrevinUSBDevice::ShowLightFrame() {
 void CBrevinUSBDevice::ApplyToAnimation(const LightState& state, std::vector<LedEffect> ledEffects,
                                         std::vector<CustomEffectStep> sequence) {
   VANTOR_ASSERT_UI_THREAD();
-  const std::optional<LightForm> form = GetLightForm();
-  if (!form) return;
+  lightState_ = state;
+  if (!GetLightForm()) return;
   EnsureAnimator();
   animator_->Apply(state.Inputs(), std::move(ledEffects), std::move(sequence), clock_->NowMs());
   WakeLightThread();

@@ -222,8 +222,8 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   void ShowLightFrame();
   // How the kind animates its LEDs; none until a kind says so.
   virtual std::optional<LightForm> GetLightForm() const { return std::nullopt; }
-  // The light state takes effect in the animation: new inputs, the LED effect list and the
-  // effect sequence; the light thread looks at them at once.
+  // The page takes state as its light state, and the animation with it: new inputs, the LED
+  // effect list and the effect sequence; the light thread looks at them at once.
   void ApplyToAnimation(const LightState& state, std::vector<LedEffect> ledEffects, std::vector<CustomEffectStep> sequence);
   // Whether the device picture can be seen: the window is shown and the page is the selected
   // one (the main window keeps it). Frames nobody sees are not computed.

@@ -34,9 +34,8 @@ class CDevicePage : public CBrevinUSBDevice {
   bool ApplyLightState() override {
     if (!GetLightForm()) return false;
     const LightWords words = document_.GetLightInfo().ToWords();
-    CBrevinUSBDevice::SetLightState(LightState{words[0], words[1], words[2]});
     document_.LoadLightLibrary(LightLibraryPath());
-    ApplyToAnimation(GetLightState(), document_.GetLightList(), document_.GetCustomLightEffect());
+    ApplyToAnimation(LightState{words[0], words[1], words[2]}, document_.GetLightList(), document_.GetCustomLightEffect());
     return true;
   }
   // The key list lives in the document; kinds that keep a copy of their own override these.
