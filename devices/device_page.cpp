@@ -292,7 +292,7 @@ void CBrevinUSBDevice::ShowLightFrame() {
   VANTOR_ASSERT_UI_THREAD();
   paintPending_.store(false, std::memory_order_relaxed);
   if (!IsFrameComputed()) return;
-  bool changed = false;
+  const bool repaint = selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed();
   for (int i = 0; i < ledCount_; ++i) {
     CDeviceKeyButtonUI* light = lightControls_[static_cast<size_t>(i)];
     if (!light || !light->IsVisible()) continue;
@@ -300,11 +300,10 @@ void CBrevinUSBDevice::ShowLightFrame() {
     const uint32_t colour = c.red | c.green << 8 | c.blue << 16;
     if (light->GetLightColour() != colour || light->GetLightLevel() != c.brightness || !light->IsLightOn()) {
       light->SetLight(colour, c.brightness, true);
-      changed = true;
+      // Only the lights that changed are painted again, not the whole picture with the texts
+      // around it.
+      if (repaint) light->Invalidate();
     }
-  }
-  if (changed && selectorItem_ && selectorItem_->IsItemSelected() && IsPictureRefreshAllowed()) {
-    if (ui::CControlUI* preview = GetPreviewControl()) preview->Invalidate();
   }
 }
 

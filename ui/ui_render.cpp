@@ -373,6 +373,42 @@ bool CRenderEngine::DrawImage(cairo_t* cr, const TImageInfo& image, const RECT& 
   cairo_save(cr);
   cairo_rectangle(cr, visible.left, visible.top, visible.Width(), visible.Height());
   cairo_clip(cr);
+  // A tinted picture drawn whole (lights): the image itself, scaled once, is the mask of the
+  // colour, without a group to draw it into first.
+  if (extra.on && !hasCorner && !info.xtiled && !info.ytiled) {
+    RECT src;
+    if (!IntersectRect(&src, source, imageRect)) {
+      cairo_restore(cr);
+      return true;
+    }
+    const double kx = static_cast<double>(dest.Width()) / source.Width();
+    const double ky = static_cast<double>(dest.Height()) / source.Height();
+    const double dx = dest.left + (src.left - source.left) * kx;
+    const double dy = dest.top + (src.top - source.top) * ky;
+    const double dw = src.Width() * kx, dh = src.Height() * ky;
+    cairo_surface_t* mask = nullptr;
+    double mx = dx, my = dy;
+    if (IsWhole(dx) && IsWhole(dy) && IsWhole(dw) && IsWhole(dh)) {
+      if (src.Width() == dw && src.Height() == dh) {
+        mask = image.surface;
+        mx = dx - src.left;
+        my = dy - src.top;
+      } else {
+        mask = ScaledPartOf(image.surface, src.left, src.top, src.Width(), src.Height(), static_cast<int>(std::lround(dw)),
+                            static_cast<int>(std::lround(dh)));
+      }
+    }
+    if (mask) {
+      cairo_rectangle(cr, dx, dy, dw, dh);
+      cairo_clip(cr);
+      const double level = std::clamp(extra.level, 0, 255) / 255.0;
+      cairo_set_source_rgba(cr, (extra.colour & 0xFF) / 255.0 * level, ((extra.colour >> 8) & 0xFF) / 255.0 * level,
+                            ((extra.colour >> 16) & 0xFF) / 255.0 * level, info.fade / 255.0);
+      cairo_mask_surface(cr, mask, mx, my);
+      cairo_restore(cr);
+      return true;
+    }
+  }
   const bool grouped = extra.on || info.fade < 255;
   if (grouped) cairo_push_group(cr);
 
