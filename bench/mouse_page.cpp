@@ -1,8 +1,10 @@
 // The mouse page against a simulated mouse that answers every report 1 ms late, as a real
-// mouse answers: the time from a DPI slider's release to the mouse holding the new block, and a
-// full profile switch (settings, macros, key table). Each is compared with its physical floor,
-// the number of reports the page sent times the answer time, plus the 10 ms pause before each
-// end command. Target: within 1.5 x the floor.
+// mouse answers: the time from a DPI slider's release, or a lighting change, to the mouse holding
+// the new block, and a full profile switch (settings, macros, key table). Each is compared with
+// its physical floor, the number of reports the change sent times the answer time, plus the
+// 10 ms pause before each end command (the light frames streamed meanwhile are not part of it).
+// Target: within 1.5 x the floor. Last, a mouse that stops answering while its lighting is
+// streamed: how long input waits for the window (target under 20 ms).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -94,11 +96,14 @@ void Measure(benchmark::State& state, Action action) {
   for (auto _ : state) {
     bench.Mouse().ClearRequestLog();
     const size_t endsBefore = bench.Mouse().EndCount();
-    const size_t requestsBefore = bench.Mouse().RequestCount();
     const auto start = std::chrono::steady_clock::now();
     action(bench, i++);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    floor = static_cast<double>(bench.Mouse().RequestCount() - requestsBefore) * kAnswerDelayMs +
+    size_t requests = 0;
+    for (const Report& r : bench.Mouse().RequestLog()) {
+      if (r[3] != static_cast<uint8_t>(Command::StreamLight)) ++requests;
+    }
+    floor = static_cast<double>(requests) * kAnswerDelayMs +
             static_cast<double>(bench.Mouse().EndCount() - endsBefore) * kEndCommandPauseMs;
     worstRatio = std::max(worstRatio, floor > 0 ? ms / floor : 0);
     state.SetIterationTime(ms / 1000.0);
@@ -116,6 +121,15 @@ void BM_SliderReleaseToMouse(benchmark::State& state) {
 }
 BENCHMARK(BM_SliderReleaseToMouse)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+void BM_LightingChangeToMouse(benchmark::State& state) {
+  Measure(state, [](MouseBench& bench, int i) {
+    auto* slider = static_cast<ui::CSliderUI*>(bench.Control("deng_light_slider")->GetInterface("Slider"));
+    slider->SetValue(1 + i % 4);
+    bench.Notify("valuechanged", "deng_light_slider");
+  });
+}
+BENCHMARK(BM_LightingChangeToMouse)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
 void BM_ProfileSwitch(benchmark::State& state) {
   CDeviceProfileUI* panel = Bench().Page()->GetProfilePanel();
   if (!panel) {
@@ -129,6 +143,50 @@ void BM_ProfileSwitch(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_ProfileSwitch)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// A message posted to the window while the mouse, its effect streamed, answers nothing: the time
+// until the UI thread handles it, every 10 ms over 2 s. The light thread waits out the mouse;
+// the window must not.
+void BM_InputWhileTheMouseIsSilent(benchmark::State& state) {
+  MouseBench& bench = Bench();
+  if (!IsStreamedEffect(bench.Page()->GetLightState().Effect())) {
+    state.SkipWithError("the demo mouse's effect is not streamed");
+    return;
+  }
+  SimMisbehaviour silent;
+  silent.noAnswer = kSimAlways;
+  bench.Mouse().SetMisbehaviour(silent);
+  bool handled = false;
+  MessageLoop& loop = ui::CPaintManagerUI::GetLoop();
+  const WindowHandle target = loop.AddTarget([&](uint32_t, WParam, LParam, bool& done) -> LResult {
+    handled = true;
+    done = true;
+    return 0;
+  });
+  double worst = 0;
+  const size_t requestsBefore = bench.Mouse().RequestCount();
+  for (auto _ : state) {
+    worst = 0;
+    for (int sample = 0; sample < 200; ++sample) {
+      handled = false;
+      const auto start = std::chrono::steady_clock::now();
+      loop.Post(target, WM_USER);
+      loop.RunUntil([&] { return handled; }, 5000);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      worst = std::max(worst, ms);
+      loop.RunUntil([] { return false; }, 10);
+    }
+    state.SetIterationTime(worst / 1000.0);
+  }
+  loop.RemoveTarget(target);
+  SimMisbehaviour slow;
+  slow.answerDelayMs = kAnswerDelayMs;
+  bench.Mouse().SetMisbehaviour(slow);
+  state.counters["worst_wait_ms"] = worst;
+  // Frames the light thread tried meanwhile (each waited out the time-out).
+  state.counters["frames_tried"] = static_cast<double>(bench.Mouse().RequestCount() - requestsBefore);
+}
+BENCHMARK(BM_InputWhileTheMouseIsSilent)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantor
