@@ -125,7 +125,9 @@ FileFilter FileFilterFor(FileKind kind) {
 // --- construction ---------------------------------------------------------------------------
 
 CMainWnd::CMainWnd(MainWindowServices services)
-    : services_(std::move(services)), language_(services_.settings, DefaultDataFolder() + "Language.config") {}
+    : services_(std::move(services)),
+      language_(services_.settings, DefaultDataFolder() + "Language.config"),
+      synchroniser_(std::make_unique<LightSynchroniser>(*services_.clock)) {}
 
 CMainWnd::~CMainWnd() { StopWorkers(); }
 
@@ -631,9 +633,11 @@ std::optional<std::string> CMainWnd::ChooseFileToSave(FileKind kind, const std::
 
 void CMainWnd::StartWorkers() {
   if (watcher_ || !services_.backend) return;
+  synchroniser_->SetPages(pages_);
   watcher_ = std::make_unique<DeviceWatcher>(services_.backend, deviceEntries_, ui::CPaintManagerUI::GetLoop(), GetHWND(),
                                              RegisteredMessages().activateInstance, *services_.clock);
   threads_[kDeviceWatcherSlot].Start("device watcher", [this](std::stop_token stop) { watcher_->Run(stop); });
+  threads_[kLightSynchroniserSlot].Start("light sync", [this](std::stop_token stop) { synchroniser_->Run(stop); });
 }
 
 void CMainWnd::StopWorkers() {
@@ -934,6 +938,9 @@ void CMainWnd::OnMainAction(MainAction action, int index) {
       break;
     case MainAction::HookControl:
       SendMessage(UWM_HOOK_CONTROL, static_cast<ui::WParam>(index));
+      break;
+    case MainAction::SameMode:
+      ApplySameMode(ActivePage(), pages_, *synchroniser_);
       break;
     case MainAction::DisplayChanged:
       if (displayChanged_) {

@@ -13,6 +13,7 @@
 
 #include "app/device_option.h"
 #include "app/language.h"
+#include "app/light_synchroniser.h"
 #include "app/notify_routes.h"
 #include "base/thread_slot.h"
 #include "devices/device_page.h"
@@ -156,6 +157,7 @@ class CMainWnd : public ui::WindowImplBase {
   std::shared_ptr<FileChooser> chooser_;
   ThreadSlotTable<kMainWindowSlotCount> threads_;
   std::unique_ptr<class DeviceWatcher> watcher_;
+  std::unique_ptr<LightSynchroniser> synchroniser_;
   int lightStatus_ = 1;
   bool active_ = false;
   bool hover_ = false;

@@ -41,6 +41,7 @@ const NotifyRoute kRoutes[] = {
     {WindowSize, Exact, "root", M::DisplayChanged},
     // Page-wide buttons.
     {Click, Exact, "default_btn", M::ResetToDefaults},
+    {Click, Exact, "deng_same_mode", M::SameMode},
     {Click, Series, "windowdeviceset_", M::DesktopSettings},
     // The mouse's settings tabs switch themselves (they are bound to their tab layout).
     {SelectChanged, Series, "mouse_device_seting_option_", M::Ignore},

@@ -50,6 +50,7 @@ enum class MainAction {
   ProfileSwitchSoon, // a profile was chosen: switch to it after a moment
   HookControl,       // install (n = 1) or remove (n = 0) the input hooks
   DisplayChanged,    // the window's size settled: rescale if the display changed
+  SameMode,          // the active device's lighting effect on every connected device
 };
 
 using RouteTarget = std::variant<MainAction, PanelAction>;

@@ -1,5 +1,6 @@
 #include "devices/device_page.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/device_option.h"
@@ -165,9 +166,7 @@ void CBrevinUSBDevice::ShowLightPanel() {
 
 void CBrevinUSBDevice::SetSyncOffered(bool offered) {
   syncOffered_ = offered;
-  // The panel offers "use on all devices" once the main window can carry it out; until then
-  // the button stays hidden rather than doing nothing.
-  if (lightPanel_) lightPanel_->SetSyncAllowed(false);
+  if (lightPanel_) lightPanel_->SetSyncAllowed(offered);
 }
 
 void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
@@ -351,6 +350,18 @@ void CBrevinUSBDevice::ClearSynchronisedLighting() {
   WakeLightThread();
 }
 
+void CBrevinUSBDevice::SetSynchronisedLighting() {
+  if (!primary_ || primary_->SynchronisedLighting()) return;
+  primary_->SetSynchronisedLighting(true);
+  WakeLightThread();
+}
+
+void CBrevinUSBDevice::ShowCommonColour(LedColor colour) {
+  for (int i = 0; i < ledCount_; ++i) SetLedColor(i, colour);
+  commonFramePending_.store(true, std::memory_order_release);
+  WakeLightThread();
+}
+
 void CBrevinUSBDevice::ArmTimer(uintptr_t id, unsigned ms) {
   // Timers may be armed from any thread; what they start runs on the UI thread.
   if (selectorItem_ && selectorItem_->GetManager() && IsChannelOpen()) selectorItem_->GetManager()->SetTimer(selectorItem_, id, ms);
@@ -430,41 +441,68 @@ bool CBrevinUSBDevice::RunLightFrame(int64_t nowMs, bool streamed, bool seen, bo
   return !streamed || PushLightFrame(shown);
 }
 
+void CBrevinUSBDevice::RunCommonFrame(bool streamed, bool seen, std::optional<std::array<LedColor, kMaxLeds>>& last) {
+  std::array<LedColor, kMaxLeds> frame{};
+  const auto leds = static_cast<size_t>(std::min(ledCount_, kMaxLeds));
+  for (size_t i = 0; i < leds; ++i) frame[i] = GetLedColor(static_cast<int>(i));
+  const bool changed = !last || *last != frame;
+  last = frame;
+  if (seen && changed && !paintPending_.exchange(true, std::memory_order_relaxed)) ArmTimer(kTimerLightFrame, 0);
+  // A frame the device did not take is not repeated: the next common frame follows soon.
+  if (streamed) PushLightFrame(std::span<const LedColor>(frame.data(), leds));
+}
+
+int64_t CBrevinUSBDevice::RunOwnFrames(bool streamed, bool seen, bool& running, int64_t& nextFrameMs, int& stillFrames) {
+  const int64_t now = clock_->NowMs();
+  if (!running) {
+    // Passes nobody saw are not made up for.
+    animator_->Restart(now);
+    nextFrameMs = now;
+    running = true;
+    stillFrames = 0;
+  }
+  if (now >= nextFrameMs) {
+    bool changed = false;
+    const bool taken = RunLightFrame(now, streamed, seen, changed);
+    stillFrames = changed ? 0 : stillFrames + 1;
+    nextFrameMs += kLightFramePeriodMs + (taken ? 0 : kFailedFramePauseMs);
+    if (nextFrameMs <= now) nextFrameMs = now + kLightFramePeriodMs;
+  }
+  // A picture that stays as it is needs no more frames until something changes; the device's
+  // frames go on while it takes them.
+  if (!streamed && stillFrames >= kStillFramesBeforeSleep && animator_->IsStill()) return kForever;
+  return nextFrameMs;
+}
+
 void CBrevinUSBDevice::LightThreadBody(std::stop_token stop) {
   // Frames are due every kLightFramePeriodMs while someone sees them (the picture) or the device
   // takes them (a streamed effect); otherwise the thread sleeps until something changes. Each
   // frame runs every pass owed since the last, so the animation does not depend on how often
-  // the thread wakes.
+  // the thread wakes. While the page is synchronised its own animation rests and each frame is
+  // the one the synchroniser hands over, sent as soon as it comes.
   int64_t nextFrameMs = 0;
   bool running = false;
   int stillFrames = 0;
+  // The common frame last shown; none since the page left its own animation.
+  std::optional<std::array<LedColor, kMaxLeds>> lastCommon;
   while (!stop.stop_requested()) {
     int64_t deadline = kForever;
-    const bool open = IsChannelOpen() && !primary_->SynchronisedLighting() && animator_;
+    const bool open = IsChannelOpen() && animator_;
+    const bool synchronised = open && primary_->SynchronisedLighting();
     const bool streamed = open && IsFrameStreamed();
     const bool seen = open && IsPictureSeen();
-    if (streamed || seen) {
-      const int64_t now = clock_->NowMs();
-      if (!running) {
-        // Passes nobody saw are not made up for.
-        animator_->Restart(now);
-        nextFrameMs = now;
-        running = true;
-        stillFrames = 0;
-      }
-      if (now >= nextFrameMs) {
-        bool changed = false;
-        const bool taken = RunLightFrame(now, streamed, seen, changed);
-        stillFrames = changed ? 0 : stillFrames + 1;
-        nextFrameMs += kLightFramePeriodMs + (taken ? 0 : kFailedFramePauseMs);
-        if (nextFrameMs <= now) nextFrameMs = now + kLightFramePeriodMs;
-      }
-      deadline = nextFrameMs;
-      // A picture that stays as it is needs no more frames until something changes; the
-      // device's frames go on while it takes them.
-      if (!streamed && stillFrames >= kStillFramesBeforeSleep && animator_->IsStill()) deadline = kForever;
-    } else {
+    if (synchronised) {
       running = false;
+      if (commonFramePending_.exchange(false, std::memory_order_acquire) && (streamed || seen)) {
+        RunCommonFrame(streamed, seen, lastCommon);
+      }
+    } else {
+      lastCommon.reset();
+      if (streamed || seen) {
+        deadline = RunOwnFrames(streamed, seen, running, nextFrameMs, stillFrames);
+      } else {
+        running = false;
+      }
     }
     if (!lightWake_.WaitUntil(*clock_, deadline, stop)) return;
     if (deadline == kForever) stillFrames = 0;

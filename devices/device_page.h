@@ -6,6 +6,7 @@
 // (opened -> ready -> in use -> closed, and opened again on the next arrival; pages are never
 // rebuilt). The kinds derive from it and add their document, settings and protocol.
 
+#include <array>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -238,6 +239,13 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // The page leaves a common effect that the main window drove on all devices; its own
   // animation goes on.
   void ClearSynchronisedLighting();
+  // The main window drives the page's lighting with one common effect: the page's own animation
+  // pauses and its frames carry the colour the synchroniser gives (ShowCommonColour).
+  void SetSynchronisedLighting();
+  bool IsSynchronisedLighting() const { return primary_ && primary_->SynchronisedLighting(); }
+  // Every LED takes colour, and the light thread shows and sends the frame at once (any thread;
+  // the synchroniser's).
+  void ShowCommonColour(LedColor colour);
   // The keyboard's custom colour groups; kinds without them do nothing.
   virtual void SelectCustomGroup(int group) { (void)group; }
   virtual void LoadCustomGroup() {}
@@ -303,6 +311,12 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // One frame of the light thread: the passes owed up to nowMs, the picture asked to repaint
   // when seen and changed, the frame sent when streamed. False when the device refused it.
   bool RunLightFrame(int64_t nowMs, bool streamed, bool seen, bool& changed);
+  // The page's own animation while someone sees or takes its frames: the frame when one is due.
+  // Returns when the next one is due (kForever when a still picture needs no more).
+  int64_t RunOwnFrames(bool streamed, bool seen, bool& running, int64_t& nextFrameMs, int& stillFrames);
+  // A frame of the common colours the synchroniser left in the LED entries; last: the frame
+  // shown before (updated).
+  void RunCommonFrame(bool streamed, bool seen, std::optional<std::array<LedColor, kMaxLeds>>& last);
   bool IsPictureSeen() const;
   bool IsFrameStreamed() const;
 
@@ -337,6 +351,8 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   std::atomic<bool> pictureShown_{false};
   // A repaint asked of the UI thread and not yet done.
   std::atomic<bool> paintPending_{false};
+  // The synchroniser left a frame of common colours that the light thread has not sent yet.
+  std::atomic<bool> commonFramePending_{false};
   bool syncOffered_ = false;
   // Made once, on the UI thread, before the light thread first runs; lives as long as the page.
   std::unique_ptr<LightAnimator> animator_;

@@ -135,7 +135,6 @@ const Unrouted kUnrouted[] = {
     {"smarteyesbtn", "the main window's own: looked up, no action"},
     {"skinbtn", "opens the skin chooser, which is not built yet"},
     {"setbtn", "opens the settings window, which is not built yet"},
-    {"deng_same_mode", "synchronised lighting of all devices is not built yet"},
     {"deng_colordp_btn", "shows the current colour; pressing it does nothing"},
     {"mouse_led_", "a light of the device picture: shows the LED frame, pressing it does nothing"},
     {"logo", "a light of the device picture: shows the LED frame, pressing it does nothing"},
