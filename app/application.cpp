@@ -11,6 +11,7 @@
 
 #include "app/app_messages.h"
 #include "app/control_classes.h"
+#include "app/device_kinds.h"
 #include "app/language.h"
 #include "app/main_window.h"
 #include "automation/demo_devices.h"
@@ -51,9 +52,19 @@ class AppScriptHost final : public ScriptHost {
   AppScriptHost(CMainWnd& window, DemoDevices* demo, ScriptedFileChooser& chooser)
       : window_(window), demo_(demo), chooser_(chooser) {}
 
+  // "kind:name" is the control of that kind's page; a plain name is looked for on the page that
+  // is shown first, since every page has its own lighting panel, then in the whole window.
   ui::CControlUI* FindControl(const std::string& name) override {
-    if (quit_ || !window_.GetPaintManager()) return nullptr;
-    return window_.GetPaintManager()->FindControl(name.c_str());
+    ui::CPaintManagerUI* pm = window_.GetPaintManager();
+    if (quit_ || !pm) return nullptr;
+    if (const size_t colon = name.find(':'); colon != std::string::npos) {
+      CBrevinUSBDevice* page = PageOfKind(std::string_view(name).substr(0, colon));
+      return page ? pm->FindSubControlByName(page, name.c_str() + colon + 1) : nullptr;
+    }
+    if (CBrevinUSBDevice* shown = window_.ActivePage()) {
+      if (ui::CControlUI* control = pm->FindSubControlByName(shown, name.c_str())) return control;
+    }
+    return pm->FindControl(name.c_str());
   }
   void Notify(ui::CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) override {
     ui::TNotifyUI msg;
@@ -82,6 +93,16 @@ class AppScriptHost final : public ScriptHost {
   bool Ended() override { return window_.GetHWND() == kNoWindow; }
 
  private:
+  CBrevinUSBDevice* PageOfKind(std::string_view kind) {
+    for (const DeviceKindRow& row : DeviceKindTable()) {
+      if (kind != row.scriptName) continue;
+      for (CBrevinUSBDevice* page : window_.Pages()) {
+        if (page->GetLightTableIndex() == row.lightTableIndex) return page;
+      }
+    }
+    return nullptr;
+  }
+
   CMainWnd& window_;
   DemoDevices* demo_;
   ScriptedFileChooser& chooser_;

@@ -17,19 +17,19 @@ constexpr DeviceKindRow kKinds[] = {
     {"mouse", MAKER_VENDOR_ID, 0x2210, DeviceKind::Mouse, InterfaceRole::Command, DeviceKind::ReceiverMouse,
      kItemLayout, kItemGroup, kPowerSwitch, 1,
      "XML/DeviceXml/mousedevice.xml", 7, 7, false, -1, kLightLibrary, true,
-     kMousePageClass, nullptr, &MakeControl<CBrevinMouseDevice>},
+     kMousePageClass, nullptr, &MakeControl<CBrevinMouseDevice>, "mouse"},
     {"keyboard", 0, 0, DeviceKind::Keyboard, InterfaceRole::Command, DeviceKind::Keyboard,
      kItemLayout, kItemGroup, kPowerSwitch, 0,
      "XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, kLightLibrary, true,
-     kKeyboardPageClass, nullptr, &MakeControl<CBrevinKeyboardDevice>},
+     kKeyboardPageClass, nullptr, &MakeControl<CBrevinKeyboardDevice>, "keyboard"},
     {"MousePad", MAKER_VENDOR_ID, 0x1004, DeviceKind::MousePad, InterfaceRole::Command, DeviceKind::MousePad,
      kItemLayout, kItemGroup, kPowerSwitch, 2,
      "XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, kLightLibrary, true,
-     kMousePadPageClass, "CBrevinMousePadDevice", &MakeControl<CBrevinMousePadDevice>},
+     kMousePadPageClass, "CBrevinMousePadDevice", &MakeControl<CBrevinMousePadDevice>, "pad"},
     {"HD", 0, 0, DeviceKind::Headset, InterfaceRole::Command, DeviceKind::Headset,
      kItemLayout, kItemGroup, kPowerSwitch, 3,
      "XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, kLightLibrary, false,
-     kHeadsetPageClass, "CBrevinRU6533Device", &MakeControl<CBrevinRU6533Device>},
+     kHeadsetPageClass, "CBrevinRU6533Device", &MakeControl<CBrevinRU6533Device>, "headset"},
 };
 
 }  // namespace

@@ -38,6 +38,8 @@ struct DeviceKindRow {
   const char* pageTag;
   const char* pageClassName;
   ui::CreateControlFn makePage;
+  // What scripts call the kind ("plug pad", "pad:light_combo_modeSelect").
+  const char* scriptName;
 };
 
 // The rows in the order the pages, selector items and power items are made.

@@ -886,9 +886,20 @@ void CMainWnd::Notify(ui::TNotifyUI& msg) {
   if (!routed) return;
   if (const auto* action = std::get_if<MainAction>(&routed->route->target)) {
     OnMainAction(*action, routed->index);
-  } else if (CBrevinUSBDevice* page = ActivePage()) {
+  } else if (CBrevinUSBDevice* page = PageOwning(msg.pSender)) {
     page->OnPanelNotify(PanelNotify{std::get<PanelAction>(routed->route->target), routed->index, msg});
   }
+}
+
+CBrevinUSBDevice* CMainWnd::PageOwning(ui::CControlUI* control) {
+  // A panel's control belongs to the page it sits on; controls outside every page (menus) act
+  // on the page that is shown.
+  for (ui::CControlUI* c = control; c; c = c->GetParent()) {
+    for (CBrevinUSBDevice* page : pages_) {
+      if (page == c) return page;
+    }
+  }
+  return ActivePage();
 }
 
 void CMainWnd::OnMainAction(MainAction action, int index) {

@@ -140,6 +140,7 @@ class CMainWnd : public ui::WindowImplBase {
   bool IsHookMessage(uint32_t message) const;
   CBrevinUSBDevice* FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity);
   int ItemIndexOfPage(CBrevinUSBDevice* page);
+  CBrevinUSBDevice* PageOwning(ui::CControlUI* control);
   bool SwitchPairedMouse(size_t entry);
 
   MainWindowServices services_;

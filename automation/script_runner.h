@@ -18,7 +18,8 @@
 //   choose-file PATH                            the next file dialog answers PATH ("" cancels)
 //   quit                                        ends the script here
 //
-// Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
+// CONTROL is a name on the shown page (else anywhere in the window), or KIND:NAME on that kind's
+// page. Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
 // A new command is one row of the command table in script_runner.cpp and one parse function.
 
 #include <cstdint>
@@ -38,7 +39,7 @@ namespace vantor {
 class ScriptHost {
  public:
   virtual ~ScriptHost() = default;
-  // The control of that name in the main window, or null.
+  // The control of that name (on the shown page first; "kind:name" on that kind's page), or null.
   virtual ui::CControlUI* FindControl(const std::string& name) = 0;
   // Delivers a notification from sender as the toolkit would deliver it to the main window.
   virtual void Notify(ui::CControlUI* sender, const std::string& type, ui::WParam wParam, ui::LParam lParam) = 0;

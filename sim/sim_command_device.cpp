@@ -1,6 +1,7 @@
 #include "sim/sim_command_device.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "sim/sim_descriptors.h"
 #include "transport/device_identity.h"
@@ -119,7 +120,13 @@ uint8_t SimCommandDevice::HandleRequest(const Report& request, Report& response)
       return ReadMemory(info_, request, response);
     case Command::StreamLight: {
       const uint8_t status = WriteMemory(ledFrame_, request);
-      if (status == 0) ++ledStreamCount_;
+      if (status != 0) return status;
+      ++ledStreamCount_;
+      if (RequestOffset(request) + RequestLength(request) == ledFrame_.size()) {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        ledHistory_.push_back({std::chrono::duration_cast<std::chrono::microseconds>(now).count(), ledFrame_});
+        if (ledHistory_.size() > kSimLedHistoryCapacity) ledHistory_.pop_front();
+      }
       return status;
     }
     case Command::ReadStatus:
@@ -230,6 +237,11 @@ std::vector<uint8_t> SimCommandDevice::LastLedFrame() const {
 size_t SimCommandDevice::LedStreamCount() const {
   std::lock_guard lock(mutex_);
   return ledStreamCount_;
+}
+
+std::vector<SimLedFrameRecord> SimCommandDevice::RecentLedFrames() const {
+  std::lock_guard lock(mutex_);
+  return {ledHistory_.begin(), ledHistory_.end()};
 }
 
 uint8_t SimCommandDevice::KeyboardLeds() const {

@@ -34,6 +34,15 @@ inline constexpr size_t kSimStatusRecordSize = 6;
 // The request log keeps the latest this many requests (a --demo session streams LED frames for
 // hours); RequestCount() counts them all.
 inline constexpr size_t kSimRequestLogCapacity = 4096;
+// Completed LED frames kept with the moment they arrived.
+inline constexpr size_t kSimLedHistoryCapacity = 256;
+
+// An LED frame the stream completed (its last byte written) and when, in microseconds of the
+// steady clock.
+struct SimLedFrameRecord {
+  int64_t receivedUs = 0;
+  std::vector<uint8_t> frame;
+};
 
 // How the model misbehaves; settable at any time (SimCommandDevice::SetMisbehaviour). Counts
 // are n > 0 for the next n requests, kSimAlways for every one, 0 for none; the model counts them
@@ -103,6 +112,8 @@ class SimCommandDevice : public SimDevice {
   // stream requests were carried out.
   std::vector<uint8_t> LastLedFrame() const;
   size_t LedStreamCount() const;
+  // The latest completed frames (kSimLedHistoryCapacity), oldest first.
+  std::vector<SimLedFrameRecord> RecentLedFrames() const;
   // The last keyboard LED output report's bit field (report ID 1), 0 before the first.
   uint8_t KeyboardLeds() const;
 
@@ -149,6 +160,7 @@ class SimCommandDevice : public SimDevice {
   bool online_ = true;
   std::vector<uint8_t> ledFrame_;
   size_t ledStreamCount_ = 0;
+  std::deque<SimLedFrameRecord> ledHistory_;
   uint8_t keyboardLeds_ = 0;
 };
 

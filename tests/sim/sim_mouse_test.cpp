@@ -218,6 +218,14 @@ TEST_F(SimMouseTest, MacroRecoilLedStatusAndOnline) {
   EXPECT_EQ(Ask(0x12, 21, 0, frame)[7], 0);
   EXPECT_EQ(mouse_->LastLedFrame(), frame);
   EXPECT_EQ(mouse_->LedStreamCount(), 1u);
+  // A frame counts as received when its last byte arrives, not at each part of it.
+  EXPECT_EQ(Ask(0x12, 10, 0, Pattern(10, 7))[7], 0);
+  ASSERT_EQ(mouse_->RecentLedFrames().size(), 1u);
+  EXPECT_EQ(mouse_->RecentLedFrames()[0].frame, frame);
+  EXPECT_EQ(Ask(0x12, 11, 10, Pattern(11, 9))[7], 0);
+  ASSERT_EQ(mouse_->RecentLedFrames().size(), 2u);
+  EXPECT_EQ(mouse_->RecentLedFrames()[1].frame, mouse_->LastLedFrame());
+  EXPECT_GE(mouse_->RecentLedFrames()[1].receivedUs, mouse_->RecentLedFrames()[0].receivedUs);
 
   mouse_->SetStatusRecord({57, 1, 9, 0, 0, 0});
   const Report status = Ask(0x1A, 6, 0);
