@@ -12,8 +12,10 @@ namespace vantor {
 
 bool CBrevinMousePadDevice::ApplyLightState() {
   const bool applied = CDevicePage::ApplyLightState();
-  const LightState& state = GetLightState();
-  Controller().ApplyLightState(LightSetting::FromWords({state.word0, state.word1, state.word2}));
+  if (primary_) {
+    const LightState& state = GetLightState();
+    Controller().ApplyLightState(LightSetting::FromWords({state.word0, state.word1, state.word2}));
+  }
   return applied;
 }
 

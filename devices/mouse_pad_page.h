@@ -44,7 +44,8 @@ class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPag
   std::string GetProfileFile() const override { return ProfileFilePath(); }
   void SaveProfile() override;
 
-  // The settings block over the primary channel; it holds the mirror.
+  // The settings block over the primary channel (there is one once the page has a backend); it
+  // holds the mirror.
   PadController& Controller();
 
  protected:
