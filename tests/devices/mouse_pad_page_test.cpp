@@ -292,6 +292,20 @@ TEST_F(PadPageTest, EachLightingChangeWritesTheWholeBlock) {
   EXPECT_EQ(light["Green"].asInt(), 255);
 }
 
+// The pad keeps no key table and no macros: a profile chosen in the list sends only the block,
+// and the key and macro writes send nothing.
+TEST_F(PadPageTest, OnlyTheSettingsBlockGoesToThePad) {
+  OpenWithPad();
+  Pad().ClearRequestLog();
+  Page()->SwitchToSelectedProfile();
+  EXPECT_EQ(Requests(Pad().RequestLog()), (std::vector<Request>{kBeginRequest, {kWriteSettings, 21, 0}, kEndRequest}));
+  Pad().ClearRequestLog();
+  EXPECT_EQ(Page()->WriteKeyTable(0, {KeyAssignment{}}), 0);
+  EXPECT_EQ(Page()->WriteKeys(0), 0);
+  EXPECT_EQ(Page()->WriteMacros(), 0);
+  EXPECT_TRUE(Requests(Pad().RequestLog()).empty());
+}
+
 // Effects 0 and 3 are the pad's own: the picture animates, the pad gets no frame. Every other
 // effect streams 45 bytes per frame. LED 0 cycles through colours whatever the effect, so that
 // the picture shows each frame; LED 1 is a fixed colour, so that a streamed frame can be read.
