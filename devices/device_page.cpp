@@ -316,6 +316,17 @@ void CBrevinUSBDevice::ApplyToAnimation(const LightState& state, std::vector<Led
   WakeLightThread();
 }
 
+void CBrevinUSBDevice::FollowDeviceEffect(uint8_t effect, uint8_t speed) {
+  VANTOR_ASSERT_UI_THREAD();
+  EnsureAnimator();
+  if (!animator_) return;
+  LightInputs inputs = lightState_.Inputs();
+  inputs.effect = effect;
+  inputs.speed = speed;
+  animator_->SetInputs(inputs);
+  WakeLightThread();
+}
+
 void CBrevinUSBDevice::SetLightState(const LightState& state) {
   lightState_ = state;
   if (animator_) {

@@ -299,6 +299,10 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   void KillItemTimer(uintptr_t id);
   // The light thread looks at the page's lighting again (any thread).
   void WakeLightThread() { lightWake_.Wake(); }
+  // The animation plays the effect and speed the device reports, with the light state's colour,
+  // brightness, direction and multi-colour flag, until the next ApplyToAnimation. The light state
+  // (what the profile and the panel hold) is not changed.
+  void FollowDeviceEffect(uint8_t effect, uint8_t speed);
 
   std::shared_ptr<HidBackend> backend_;
   std::unique_ptr<ReportChannel> primary_;

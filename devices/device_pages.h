@@ -63,13 +63,13 @@ inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
 
 }  // namespace vantor
 
-// The mouse's page has files of its own; it builds on the template above.
+// The mouse's and the mouse pad's pages have files of their own; they build on the template above.
 #include "devices/mouse_page.h"
+#include "devices/mouse_pad_page.h"
 
 namespace vantor {
 
 class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
-class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPageClass> {};
 class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {};
 
 }  // namespace vantor

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace vantor {
+namespace {
+
+// The status record's length as the mouse reads it (MouseStatus).
+constexpr uint8_t kStatusRecordSize = 6;
+
+}  // namespace
 
 bool PadController::ReadDeviceInfo() {
   if (!channel_.IsOpened()) return false;
@@ -48,6 +54,13 @@ bool PadController::ReadActiveSettings() {
   std::copy(block.begin() + 1, block.begin() + kPadSettingsSize, mirror_.begin() + 1);
   mirror_[3] = static_cast<uint8_t>(kMaxLightLevel - mirror_[3]);
   return true;
+}
+
+std::optional<MouseStatus> PadController::ReadStatus() {
+  if (!channel_.IsOpened()) return std::nullopt;
+  std::array<uint8_t, kStatusRecordSize> record{};
+  if (channel_.CmdReadStatus(record.data(), kStatusRecordSize, 0) != kResultOk) return std::nullopt;
+  return DecodeMouseStatus(record, channel_.ReceiverMode());
 }
 
 uint8_t PadController::SpeedLevel() const { return std::min(mirror_[3], kMaxLightLevel); }

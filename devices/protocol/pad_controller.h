@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "devices/protocol/mouse_protocol.h"
 #include "profiles/model/profile_records.h"
 #include "transport/report_channel.h"
 
@@ -33,6 +35,9 @@ class PadController {
   // The active profile's block read back into the mirror (byte 0 the profile, the speed
   // inverted back). False, and the mirror unchanged, when a read failed.
   bool ReadActiveSettings();
+  // The status record, read as the mouse's (byte 5 names the phone lying on the pad). Nothing
+  // when the channel is closed or the read failed.
+  std::optional<MouseStatus> ReadStatus();
 
   const Mirror& Settings() const { return mirror_; }
   uint8_t Effect() const { return mirror_[1]; }

@@ -68,6 +68,22 @@ TEST_F(PadControllerTest, ANonsenseSpeedFromThePadStaysWithinTheLevels) {
   EXPECT_EQ(controller.SpeedLevel(), 4);
 }
 
+// The pad's status is the mouse's record: its bytes as the pad sent them, except byte 3, which
+// says whether the channel runs behind a receiver.
+TEST_F(PadControllerTest, TheStatusRecordIsReadAsTheMouses) {
+  pad->SetStatusRecord({55, 1, 9, 1, 6, 2});
+  pad->ClearRequestLog();
+  const std::optional<MouseStatus> status = controller.ReadStatus();
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->Bytes(), (std::array<uint8_t, 6>{55, 1, 9, 0, 6, 2}));
+  const auto log = pad->RequestLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0][3], 0x1A);
+  EXPECT_EQ(log[0][4], 6);
+  pad->SetMisbehaviour({.errorStatus = 1});
+  EXPECT_FALSE(controller.ReadStatus().has_value());
+}
+
 TEST_F(PadControllerTest, AClosedChannelSendsNothingAndKeepsTheMirror) {
   LightSetting light;
   light.selectItem = 3;
@@ -77,6 +93,7 @@ TEST_F(PadControllerTest, AClosedChannelSendsNothingAndKeepsTheMirror) {
   EXPECT_FALSE(controller.ReadDeviceInfo());
   EXPECT_EQ(controller.WriteSettings(0), 1);
   EXPECT_FALSE(controller.ReadActiveSettings());
+  EXPECT_FALSE(controller.ReadStatus().has_value());
   EXPECT_EQ(controller.Effect(), 3);
   EXPECT_TRUE(pad->RequestLog().empty());
 }
