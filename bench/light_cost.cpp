@@ -1,12 +1,14 @@
-// What lighting costs the desktop: the built program with the simulated devices (--demo), its
-// mouse set to an effect by a script as a user would set it in the lighting panel, measured from
-// outside over 20 s once it has settled: CPU per wall second and wake-ups per second of the whole
-// process. Targets with the mouse animating (spectrum, speed 4): at most 0.3 % of a core and 60
-// wake-ups per second with the window shown, less with it hidden.
+// What lighting costs the desktop: the built program with the simulated devices (--demo), their
+// effects set by a script as a user would set them in the lighting panels, measured from outside
+// over 20 s once it has settled: CPU per wall second and wake-ups per second of the whole
+// process. Targets: the mouse alone animating (spectrum, speed 4) at most 0.3 % of a core and 60
+// wake-ups per second with the window shown; the mouse and the pad both animating, each on its
+// own or synchronised, at most 0.5 % and 100 wake-ups per second; less with the window hidden.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "program_probe.h"
@@ -18,22 +20,31 @@ using bench_probe::Program;
 constexpr int kSettleMs = 5000;
 constexpr int kWindowMs = 20000;
 
-// Lighting tab lines: mode n, brightness and speed 4, then a long wait; "hide" closes the window
-// to the tray first.
-std::string ScenarioScript(int mode, bool hide) {
-  std::string script =
-      "wait 1500\n"
-      "set light_combo_modeSelect select-index " + std::to_string(mode) + "\n"
-      "set deng_light_slider value 4\n"
-      "notify valuechanged deng_light_slider\n"
-      "set deng_speed_slider value 4\n"
-      "notify valuechanged deng_speed_slider\n";
+// One device's lighting panel: mode n at brightness and speed 4.
+std::string EffectLines(const std::string& kind, int mode) {
+  const std::string p = kind + ":";
+  return "set " + p + "light_combo_modeSelect select-index " + std::to_string(mode) + "\n"
+         "set " + p + "deng_light_slider value 4\n"
+         "notify valuechanged " + p + "deng_light_slider\n"
+         "set " + p + "deng_speed_slider value 4\n"
+         "notify valuechanged " + p + "deng_speed_slider\n";
+}
+
+// The devices' effects, then a long wait; "hide" closes the window to the tray first.
+std::string ScenarioScript(const std::string& effects, bool hide) {
+  std::string script = "wait 1500\n" + effects;
   if (hide) script += "notify click closebtn\n";
   script += "wait 600000\n";
   return script;
 }
 
-void MeasureScenario(benchmark::State& state, int mode, bool hide) {
+// Mouse modes: 1 static, 2 spectrum, 3 the mouse's own pattern (never streamed). Pad mode 1 is
+// its spectrum.
+std::string MouseAlone(int mode) { return "unplug pad\n" + EffectLines("mouse", mode); }
+std::string BothSpectrum() { return EffectLines("mouse", 2) + EffectLines("pad", 1); }
+std::string BothSynchronised() { return EffectLines("mouse", 2) + "notify click mouse:deng_same_mode\n"; }
+
+void MeasureScenario(benchmark::State& state, const std::string& effects, bool hide) {
   for (auto _ : state) {
     char path[] = "/tmp/vantor-light-XXXXXX.vts";
     const int fd = mkstemps(path, 4);
@@ -41,7 +52,7 @@ void MeasureScenario(benchmark::State& state, int mode, bool hide) {
       state.SkipWithError("no script file");
       return;
     }
-    const std::string script = ScenarioScript(mode, hide);
+    const std::string script = ScenarioScript(effects, hide);
     if (write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
       state.SkipWithError("script not written");
       return;
@@ -72,14 +83,21 @@ void MeasureScenario(benchmark::State& state, int mode, bool hide) {
   }
 }
 
-// Mouse modes: 1 static, 2 spectrum, 3 the mouse's own pattern (never streamed).
-void BM_SpectrumWindowShown(benchmark::State& state) { MeasureScenario(state, 2, false); }
-void BM_SpectrumWindowHidden(benchmark::State& state) { MeasureScenario(state, 2, true); }
-void BM_StaticWindowShown(benchmark::State& state) { MeasureScenario(state, 1, false); }
-void BM_OwnPatternWindowHidden(benchmark::State& state) { MeasureScenario(state, 3, true); }
+void BM_SpectrumWindowShown(benchmark::State& state) { MeasureScenario(state, MouseAlone(2), false); }
+void BM_SpectrumWindowHidden(benchmark::State& state) { MeasureScenario(state, MouseAlone(2), true); }
+void BM_StaticWindowShown(benchmark::State& state) { MeasureScenario(state, MouseAlone(1), false); }
+void BM_OwnPatternWindowHidden(benchmark::State& state) { MeasureScenario(state, MouseAlone(3), true); }
+void BM_MouseAndPadWindowShown(benchmark::State& state) { MeasureScenario(state, BothSpectrum(), false); }
+void BM_MouseAndPadWindowHidden(benchmark::State& state) { MeasureScenario(state, BothSpectrum(), true); }
+void BM_SynchronisedWindowShown(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), false); }
+void BM_SynchronisedWindowHidden(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), true); }
 BENCHMARK(BM_SpectrumWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SpectrumWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StaticWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OwnPatternWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MouseAndPadWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MouseAndPadWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SynchronisedWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_SynchronisedWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

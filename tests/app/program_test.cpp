@@ -131,6 +131,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"profiles.script", 0, {}},
       {"keys.script", 0, {}},
       {"lighting.script", 0, {}},
+      {"pad.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
