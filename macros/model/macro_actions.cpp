@@ -58,7 +58,10 @@ MacroRowView RenderMacroEvent(const Json::Value& event) {
       view.nameStyle = macro_style::kMouse;
       const uint8_t code = static_cast<uint8_t>((e.pressed ? kPressedBit : 0) | e.type);
       for (size_t i = kMouseButtonActionCount; i < mouse.size(); ++i) {
-        if (mouse[i].code == code) view.nameKey = mouse[i].nameKey;
+        if (mouse[i].code == code) {
+          view.nameKey = mouse[i].nameKey;
+          break;
+        }
       }
       view.actionStyle = macro_style::kText;
       view.actionText = std::to_string(e.button);
@@ -111,7 +114,9 @@ void MacroActionList::Clear() {
   selected_ = -1;
 }
 
-void MacroActionList::SetDelayText(size_t index, std::string text) { rows_.at(index).delayText = std::move(text); }
+void MacroActionList::SetDelayText(size_t index, std::string text) {
+  if (index < rows_.size()) rows_[index].delayText = std::move(text);
+}
 
 size_t MacroActionList::Insert(size_t index, MacroActionRow row) {
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
@@ -289,8 +294,11 @@ std::vector<Json::Value> MacroActionList::PrepareSave() {
     if (row.eventText.empty()) continue;
     Json::Value event = JsonFile::Parse(row.eventText);
     if (!event.isObject()) continue;
-    event["Delay"] = row.delayText;
-    row.eventText = JsonFile::StyledText(event);
+    Json::Value& delay = event["Delay"];
+    if (!delay.isString() || delay.asString() != row.delayText) {
+      delay = row.delayText;
+      row.eventText = JsonFile::StyledText(event);  // rows already saved keep their text
+    }
     events.push_back(std::move(event));
   }
   return events;

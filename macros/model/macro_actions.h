@@ -96,6 +96,7 @@ class MacroActionList {
  public:
   size_t Size() const { return rows_.size(); }
   const std::vector<MacroActionRow>& Rows() const { return rows_; }
+  // Row and View take an index below Size().
   const MacroActionRow& Row(size_t index) const { return rows_.at(index); }
   // The row's labels from its event text; its delay as its field holds it.
   MacroRowView View(size_t index) const;
@@ -109,7 +110,8 @@ class MacroActionList {
   // No rows, nothing selected.
   void Clear();
 
-  // The panel's field changed: the text is kept as typed until the next save.
+  // The panel's field changed: the text is kept as typed until the next save. Ignored for an
+  // index outside the list.
   void SetDelayText(size_t index, std::string text);
 
   // Inserts a row; nothing (and no change) when a position relative to the selection is asked
