@@ -4,27 +4,46 @@
 #include <string>
 
 namespace vantor {
+namespace {
+
+// Every reader turns "Delay" into text first, whatever its JSON type.
+std::string DelayText(const Json::Value& member) {
+  if (member.isString()) return member.asString();
+  if (member.isIntegral()) return member.isUInt64() ? std::to_string(member.asUInt64()) : std::to_string(member.asInt64());
+  if (member.isDouble()) return std::to_string(member.asDouble());
+  return {};
+}
+
+uint32_t ReadSmallInt(const Json::Value& member) {
+  if (member.isUInt()) return member.asUInt();
+  if (member.isInt()) return static_cast<uint32_t>(member.asInt());
+  return 0;
+}
+
+}  // namespace
+
+uint32_t LeadingNumber(std::string_view text, uint32_t limit) {
+  uint64_t value = 0;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > limit) return limit;
+  }
+  return static_cast<uint32_t>(value);
+}
 
 uint16_t ReadDelay(const Json::Value& member) {
-  std::string text;
-  if (member.isString()) text = member.asString();
-  else if (member.isIntegral()) text = member.isUInt64() ? std::to_string(member.asUInt64()) : std::to_string(member.asInt64());
-  else if (member.isDouble()) text = std::to_string(member.asDouble());
   uint32_t value = 0;
-  for (char c : text) {
+  for (char c : DelayText(member)) {
     if (!std::isdigit(static_cast<unsigned char>(c))) break;
     value = (value * 10 + static_cast<uint32_t>(c - '0')) & 0xFFFFFFu;  // only the low bits matter
   }
   return static_cast<uint16_t>(value & 0xFFFF);
 }
 
-namespace {
-uint32_t ReadSmallInt(const Json::Value& member) {
-  if (member.isUInt()) return member.asUInt();
-  if (member.isInt()) return static_cast<uint32_t>(member.asInt());
-  return 0;
+uint16_t ReadDelayClamped(const Json::Value& member) {
+  return static_cast<uint16_t>(LeadingNumber(DelayText(member), 0xFFFF));
 }
-}  // namespace
 
 MacroEvent ReadMacroEvent(const Json::Value& event) {
   MacroEvent out;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace vantor {
@@ -21,6 +22,11 @@ struct MacroEvent {
 // "Delay" as text, then its leading decimal digits as a number (low 16 bits); anything else 0.
 // Capture stores the first delay as an integer, later saves as a string: both read alike.
 uint16_t ReadDelay(const Json::Value& member);
+// The same reading, but a value above 65535 gives 65535 instead of its low 16 bits: what the
+// editor shows and saves.
+uint16_t ReadDelayClamped(const Json::Value& member);
+// Leading decimal digits of text as a number, at most limit (limit when there are more).
+uint32_t LeadingNumber(std::string_view text, uint32_t limit);
 MacroEvent ReadMacroEvent(const Json::Value& event);
 // The "Events" array of a macro or recoil document; empty when absent or not an array.
 std::vector<MacroEvent> ReadMacroEvents(const Json::Value& document);

@@ -2,16 +2,69 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "base/debug_trace.h"
+#include "base/file_io.h"
 #include "base/folders.h"
 #include "profiles/model/json_access.h"
 #include "profiles/model/json_file.h"
+#include "profiles/model/timestamp_id.h"
 
 namespace vantor {
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+           return lower(x) == lower(y);
+         });
+}
+
+// The code point of the UTF-8 sequence at text[at], advancing at; nothing for a byte that does
+// not start a well-formed sequence (at then moves past that byte alone).
+std::optional<char32_t> NextCodePoint(std::string_view text, size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  int length = 0;
+  char32_t cp = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 1;
+    cp = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 2;
+    cp = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 3;
+    cp = lead & 0x07;
+  } else {
+    return std::nullopt;
+  }
+  size_t next = at;
+  for (int i = 0; i < length; ++i, ++next) {
+    if (next >= text.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[next]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    cp = cp << 6 | (byte & 0x3F);
+  }
+  at = next;
+  return cp;
+}
+
+// Unicode's White_Space characters.
+bool IsWhiteSpace(char32_t cp) {
+  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+         cp == 0x205F || cp == 0x3000;
+}
+
+}  // namespace
 
 std::string_view MacroLibraryFileName(std::string_view typeName) {
   const std::string name(typeName);
-  if (strcasecmp(name.c_str(), "mouse") == 0 || strcasecmp(name.c_str(), "keyboard") == 0) return "macro.config";
+  if (strcasecmp(name.c_str(), "mouse") == 0 || strcasecmp(name.c_str(), "keyboard") == 0) return kMacroLibraryFile;
   return "zentik_macro.config";
 }
 
@@ -45,6 +98,209 @@ std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const
     macros.push_back(std::move(events));
   }
   return macros;
+}
+
+bool IsBlankMacroName(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> cp = NextCodePoint(text, at);
+    if (!cp || !IsWhiteSpace(*cp)) return false;
+  }
+  return true;
+}
+
+const std::vector<MacroEntry>& MacroLibrary::LoadMacroLibrary(const std::string& folder) {
+  if (folder.empty()) return entries_;
+  folder_ = folder;
+  if (folder_.back() != '/') folder_ += '/';
+  bool unusable = false;
+  ReadLibrary(unusable);
+  return entries_;
+}
+
+std::string MacroLibrary::LibraryPath() const { return folder_.empty() ? std::string() : folder_ + kMacroLibraryFile; }
+
+std::vector<std::string> MacroLibrary::Names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const MacroEntry& entry : entries_) names.push_back(entry.name);
+  return names;
+}
+
+std::string MacroLibrary::MacroPath(const std::string& identifier) const {
+  const std::string file = identifier + kMacroFileExtension;
+  if (folder_.empty() || identifier.empty() || !IsPlainFileName(file)) return "";
+  return folder_ + file;
+}
+
+Json::Value MacroLibrary::ReadLibrary(bool& unusable) {
+  unusable = false;
+  entries_.clear();
+  if (folder_.empty()) return Json::Value(Json::objectValue);
+  Json::Value library = JsonFile::Read(LibraryPath());
+  if (!library.isObject()) {
+    unusable = true;  // a missing or empty file has nothing to keep: KeepUnusableFile leaves it
+    library = Json::Value(Json::objectValue);
+  }
+  Json::Value& list = library["MacroInfo"];
+  if (!list.isArray()) {
+    unusable = unusable || !list.isNull();
+    list = Json::Value(Json::arrayValue);
+  }
+  entries_.reserve(list.size());
+  for (const Json::Value& entry : list) {
+    entries_.push_back({ReadText(Get(entry, "MacroName")), ReadText(Get(entry, "Guid"))});
+  }
+  return library;
+}
+
+bool MacroLibrary::WriteLibrary(const Json::Value& library, bool unusable) {
+  if (unusable) KeepUnusableFile(LibraryPath());
+  return JsonFile::Write(LibraryPath(), library);
+}
+
+std::string MacroLibrary::NewIdentifier() const {
+  std::string identifier;
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    identifier = MakeTimestampId();
+    const bool listed = std::any_of(entries_.begin(), entries_.end(),
+                                    [&](const MacroEntry& e) { return e.identifier == identifier; });
+    std::error_code error;
+    if (!listed && !std::filesystem::exists(MacroPath(identifier), error)) break;
+  }
+  return identifier;
+}
+
+bool MacroLibrary::NameTaken(std::string_view name) const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [&](const MacroEntry& e) { return EqualIgnoringAsciiCase(e.name, name); });
+}
+
+std::string MacroLibrary::AppendMacro(const std::string* bytes) {
+  if (folder_.empty()) return "";
+  bool unusable = false;
+  Json::Value library = ReadLibrary(unusable);
+  if (entries_.size() >= kMaxMacros) return "";
+  std::string name;
+  for (int n = 1;; ++n) {
+    name = "macro_" + std::to_string(n);
+    if (!NameTaken(name)) break;
+  }
+  const std::string identifier = NewIdentifier();
+  const std::string file = MacroPath(identifier);
+  // The macro file first: a library entry never names a file that failed to arrive.
+  if (bytes != nullptr && !WriteFileAtomic(file, *bytes)) return "";
+  Json::Value entry(Json::objectValue);
+  entry["MacroName"] = name;
+  entry["Guid"] = identifier;
+  library["MacroInfo"].append(entry);
+  if (!WriteLibrary(library, unusable)) {
+    if (bytes != nullptr) {
+      std::error_code error;
+      std::filesystem::remove(file, error);
+    }
+    return "";
+  }
+  entries_.push_back({name, identifier});
+  return name;
+}
+
+std::string MacroLibrary::AddMacro() { return AppendMacro(nullptr); }
+
+RenameResult MacroLibrary::RenameMacro(int index, const std::string& text) {
+  if (IsBlankMacroName(text)) return RenameResult::Blank;
+  bool unusable = false;
+  Json::Value library = ReadLibrary(unusable);
+  if (NameTaken(text)) return RenameResult::Duplicate;
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return RenameResult::Failed;
+  Slot(Slot(library["MacroInfo"], static_cast<Json::ArrayIndex>(index)), "MacroName") = text;
+  if (!WriteLibrary(library, unusable)) return RenameResult::Failed;
+  entries_[static_cast<size_t>(index)].name = text;
+  return RenameResult::Changed;
+}
+
+int MacroLibrary::RemoveMacro(int index) {
+  bool unusable = false;
+  Json::Value library = ReadLibrary(unusable);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return -1;
+  Json::Value removed;
+  library["MacroInfo"].removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+  // The library first: a macro file is deleted only once no entry names it.
+  if (!WriteLibrary(library, unusable)) return -1;
+  const MacroEntry gone = entries_[static_cast<size_t>(index)];
+  entries_.erase(entries_.begin() + index);
+  const bool stillListed = std::any_of(entries_.begin(), entries_.end(),
+                                       [&](const MacroEntry& e) { return e.identifier == gone.identifier; });
+  const std::string file = MacroPath(gone.identifier);
+  if (!stillListed && !file.empty()) {
+    std::error_code error;
+    std::filesystem::remove(file, error);  // a macro never saved has no file
+  }
+  return index;
+}
+
+std::vector<Json::Value> MacroLibrary::ReadMacroEvents(const std::string& identifier) const {
+  const std::string file = MacroPath(identifier);
+  if (file.empty()) return {};
+  const Json::Value document = JsonFile::Read(file);
+  const Json::Value& list = Get(document, "Events");
+  if (!list.isArray()) return {};
+  std::vector<Json::Value> events;
+  events.reserve(list.size());
+  for (const Json::Value& event : list) events.push_back(event);
+  return events;
+}
+
+bool MacroLibrary::WriteMacro(int index, const std::vector<Json::Value>& events) {
+  bool unusable = false;
+  ReadLibrary(unusable);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
+  const MacroEntry& entry = entries_[static_cast<size_t>(index)];
+  const std::string file = MacroPath(entry.identifier);
+  if (file.empty()) {
+    DebugTrace("macro library: macro identifier refused: " + entry.identifier);
+    return false;
+  }
+  Json::Value document(Json::objectValue);
+  document["MacroName"] = entry.name;
+  document["Guid"] = entry.identifier;
+  Json::Value list(Json::arrayValue);
+  for (const Json::Value& event : events) {
+    if (!event.isObject()) continue;
+    Json::Value& written = list.append(event);
+    if (!written["Delay"].isString()) written["Delay"] = std::to_string(ReadDelayClamped(written["Delay"]));
+  }
+  if (!list.empty()) document["Events"] = std::move(list);
+  document["Version"] = kMacroDocumentVersion;
+  return JsonFile::Write(file, document);
+}
+
+std::string MacroLibrary::ImportMacro(const std::string& path) {
+  if (path.empty()) return "";
+  const ReadResult source = ReadWholeFile(path);
+  if (source.status != ReadStatus::Ok) {
+    DebugTrace("macro import: " + path + " cannot be read");
+    return "";
+  }
+  return AppendMacro(&source.bytes);
+}
+
+bool MacroLibrary::ExportMacro(int index, const std::string& path) {
+  if (path.empty()) return false;
+  bool unusable = false;
+  ReadLibrary(unusable);
+  if (index < 0 || static_cast<size_t>(index) >= entries_.size()) return false;
+  const std::string file = MacroPath(entries_[static_cast<size_t>(index)].identifier);
+  std::string bytes;
+  if (!file.empty()) {
+    ReadResult source = ReadWholeFile(file);
+    if (source.status == ReadStatus::Ok) {
+      bytes = std::move(source.bytes);
+    } else if (source.status != ReadStatus::Missing) {
+      DebugTrace("macro export: " + file + " cannot be read");
+      return false;
+    }
+  }
+  return WriteFileAtomic(path, bytes);
 }
 
 }  // namespace vantor
