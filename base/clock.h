@@ -23,6 +23,9 @@ class Clock {
   virtual bool WaitUntil(int64_t deadlineMs, std::stop_token stop) = 0;
   // Waits ms milliseconds from now; false when stopped first.
   bool SleepFor(int64_t ms, std::stop_token stop);
+  // The clock's milliseconds are std::chrono::steady_clock's: a waiter may wait on a condition
+  // variable of its own until a deadline of this clock.
+  virtual bool IsSteadyTime() const { return false; }
 };
 
 // The real steady clock.
@@ -30,6 +33,7 @@ class SteadyClock final : public Clock {
  public:
   int64_t NowMs() const override;
   bool WaitUntil(int64_t deadlineMs, std::stop_token stop) override;
+  bool IsSteadyTime() const override { return true; }
 };
 
 // The process's steady clock.

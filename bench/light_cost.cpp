@@ -66,10 +66,12 @@ void MeasureScenario(benchmark::State& state, const std::string& effects, bool h
     }
     const double cpuBefore = bench_probe::ProcessCpuNs(program.Pid());
     const double wakeBefore = bench_probe::ProcessWakeups(program.Pid());
+    const double preemptBefore = bench_probe::ProcessPreemptions(program.Pid());
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(kWindowMs));
     const double cpuAfter = bench_probe::ProcessCpuNs(program.Pid());
     const double wakeAfter = bench_probe::ProcessWakeups(program.Pid());
+    const double preemptAfter = bench_probe::ProcessPreemptions(program.Pid());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool alive = program.Running();
     program.Stop();
@@ -80,6 +82,7 @@ void MeasureScenario(benchmark::State& state, const std::string& effects, bool h
     }
     state.counters["cpu_percent_of_core"] = (cpuAfter - cpuBefore) / (seconds * 1e9) * 100.0;
     state.counters["wakeups_per_s"] = (wakeAfter - wakeBefore) / seconds;
+    state.counters["preemptions_per_s"] = (preemptAfter - preemptBefore) / seconds;
   }
 }
 

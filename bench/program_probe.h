@@ -32,9 +32,10 @@ inline double ProcessCpuNs(pid_t pid) {
   return total;
 }
 
-// Context switches of all threads so far: each time a thread went to sleep or was put aside,
-// which is how often the process woke up.
-inline double ProcessWakeups(pid_t pid) {
+// Times the threads of the process went to sleep so far (voluntary context switches): each is
+// followed by a wake-up. A thread put aside while it could run (a preemption) did not sleep and
+// costs no wake-up; those are counted by ProcessPreemptions.
+inline double ProcStatusSum(pid_t pid, const std::string& key) {
   double total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   std::error_code error;
@@ -42,12 +43,13 @@ inline double ProcessWakeups(pid_t pid) {
     std::ifstream status(task.path() / "status");
     std::string line;
     while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::atof(line.c_str() + 24);
-      if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) total += std::atof(line.c_str() + 27);
+      if (line.rfind(key, 0) == 0) total += std::atof(line.c_str() + key.size());
     }
   }
   return total;
 }
+inline double ProcessWakeups(pid_t pid) { return ProcStatusSum(pid, "voluntary_ctxt_switches:"); }
+inline double ProcessPreemptions(pid_t pid) { return ProcStatusSum(pid, "nonvoluntary_ctxt_switches:"); }
 
 // The program started with args in a home of its own (removed by Stop), without a display.
 class Program {

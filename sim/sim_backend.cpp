@@ -57,9 +57,9 @@ class SimConnection final : public HidConnection {
       std::optional<SimClock::time_point> wakeAt = deadline;
       if (!queue.empty() && (!wakeAt || queue.front().due < *wakeAt)) wakeAt = queue.front().due;
       if (wakeAt) {
-        receiver_.wake.wait_until(lock, *wakeAt);
+        receiver_.wake->wait_until(lock, *wakeAt);
       } else {
-        receiver_.wake.wait(lock);
+        receiver_.wake->wait(lock);
       }
     }
   }
@@ -79,7 +79,7 @@ class SimConnection final : public HidConnection {
   void Cancel() override {
     std::lock_guard lock(port_->mutex);
     receiver_.cancelled = true;
-    receiver_.wake.notify_all();
+    receiver_.wake->notify_all();
   }
 
  private:

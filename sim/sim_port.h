@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -32,7 +33,9 @@ struct SimReceiver {
   uint16_t interfaceNumber = 0;
   std::deque<SimPendingReport> queue;  // ordered by due time, equal times in emission order
   bool cancelled = false;
-  std::condition_variable wake;
+  // Shared, so that a report is announced after the port's lock is let go (the reader it wakes
+  // then finds the lock free) even if the receiver goes away in between.
+  std::shared_ptr<std::condition_variable> wake = std::make_shared<std::condition_variable>();
 };
 
 class SimPort {

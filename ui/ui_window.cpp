@@ -11,6 +11,7 @@
 #include <stop_token>
 
 #include "base/debug_trace.h"
+#include "base/wake_signal.h"
 #include "ui/ui_container.h"
 #include "ui/ui_edit.h"
 
@@ -108,9 +109,7 @@ struct SdlHost {
   vantor::MessageLoop* waitLoop = nullptr;  // the loop whose idle wait SDL took over
   uint32_t wakeEvent = 0;
   std::atomic<bool> wakePending{false};
-  std::mutex waitMutex;
-  std::stop_source waitSource;
-  bool waitWoken = false;
+  vantor::WakeSignal offscreenWake;  // the idle wait of drivers that have no event wait
   std::map<Cursor, SDL_Cursor*> cursors;
 
   static CWindowWnd* BySdlId(uint32_t id) {
@@ -129,9 +128,7 @@ struct SdlHost {
       }
       return;
     }
-    std::lock_guard lock(waitMutex);
-    waitWoken = true;
-    waitSource.request_stop();
+    offscreenWake.Wake();
   }
 
   // Handles every SDL event that is waiting; true when there was one.
@@ -165,19 +162,7 @@ struct SdlHost {
     }
     // Drivers that cannot wait for events (offscreen) have none from outside: sleep until a
     // message is posted or the deadline passes.
-    std::stop_token token;
-    {
-      std::lock_guard lock(waitMutex);
-      if (waitWoken) {
-        waitWoken = false;
-        return;
-      }
-      waitSource = std::stop_source();
-      token = waitSource.get_token();
-    }
-    loop.GetClock().WaitUntil(deadlineMs, token);
-    std::lock_guard lock(waitMutex);
-    waitWoken = false;
+    offscreenWake.WaitUntil(loop.GetClock(), deadlineMs, std::stop_token());
   }
 
   static void Send(CWindowWnd* window, uint32_t msg, WParam w, LParam l) {
