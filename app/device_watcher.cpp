@@ -32,6 +32,9 @@ void DeviceWatcher::Run(std::stop_token stop) {
       if (!clock_.SleepFor(kPassIntervalMs, stop)) return;
       continue;
     }
+    // The pass listed before it probed: an interface that waits for the entry a removal just
+    // freed is bound by the next pass, which no notice may come to start.
+    if (entryFreed_) continue;
     int64_t deadline = kForever;
     if (candidateUnopened_ && retriesLeft > 0) {
       --retriesLeft;
@@ -56,6 +59,7 @@ void DeviceWatcher::Run(std::stop_token stop) {
 
 bool DeviceWatcher::Pass(std::stop_token stop) {
   candidateUnopened_ = false;
+  entryFreed_ = false;
   if (AnyEntryFree()) {
     if (!device_.EnumeratePaths()) return false;
     BindPresentInterfaces(stop);
@@ -106,6 +110,7 @@ void DeviceWatcher::ProbeBoundEntries(std::stop_token stop) {
     if (device_.IsPresent(entry.path)) continue;
     entry.inUse = 0;
     entry.path.clear();
+    entryFreed_ = true;
     loop_.Send(mainWindow_, WM_DEVICE_REMOVED, i, 0, stop);
   }
 }

@@ -56,7 +56,9 @@ class DeviceWatcher {
   const uint32_t activateMessage_;
   Clock& clock_;
   bool firstPass_ = true;
-  bool candidateUnopened_ = false;  // the last pass could not open a candidate it might bind
+  // What the last pass met.
+  bool candidateUnopened_ = false;  // a candidate it might have bound would not open
+  bool entryFreed_ = false;         // a bound entry's interface was gone
 };
 
 }  // namespace vantor
