@@ -17,17 +17,49 @@ DeviceWatcher::DeviceWatcher(std::shared_ptr<HidBackend> backend,
       clock_(clock) {}
 
 void DeviceWatcher::Run(std::stop_token stop) {
+  using Result = HidChangeMonitor::Result;
   firstPass_ = true;
+  // Made before the first pass, so that what changes during it is reported after it.
+  std::unique_ptr<HidChangeMonitor> monitor = device_.Backend().MonitorChanges(clock_);
+  if (!monitor) DebugTrace("device watcher: no change monitor; listing every 100 ms");
+  int retriesLeft = 0;
   while (!stop.stop_requested()) {
     if (!Pass(stop)) {
       DebugTrace("device watcher: the HID interfaces cannot be listed; detection ends");
       return;
     }
-    if (!clock_.SleepFor(kPassIntervalMs, stop)) return;
+    if (!monitor) {
+      if (!clock_.SleepFor(kPassIntervalMs, stop)) return;
+      continue;
+    }
+    // The pass listed before it probed: an interface that waits for the entry a removal just
+    // freed is bound by the next pass, which no notice may come to start.
+    if (entryFreed_) continue;
+    int64_t deadline = kForever;
+    if (candidateUnopened_ && retriesLeft > 0) {
+      --retriesLeft;
+      deadline = clock_.NowMs() + kOpenRetryIntervalMs;
+    }
+    switch (monitor->Wait(deadline, stop)) {
+      case Result::Changed:
+        retriesLeft = kOpenRetries;
+        break;
+      case Result::TimedOut:
+        break;
+      case Result::Stopped:
+        return;
+      case Result::Failed:
+        // Changes may have been missed: a pass at once, then the pace.
+        DebugTrace("device watcher: the change monitor failed; listing every 100 ms");
+        monitor.reset();
+        break;
+    }
   }
 }
 
 bool DeviceWatcher::Pass(std::stop_token stop) {
+  candidateUnopened_ = false;
+  entryFreed_ = false;
   if (AnyEntryFree()) {
     if (!device_.EnumeratePaths()) return false;
     BindPresentInterfaces(stop);
@@ -52,7 +84,10 @@ void DeviceWatcher::BindPresentInterfaces(std::stop_token stop) {
     if (stop.stop_requested()) return;
     if (!PathMayBind(*path, entries_)) continue;
     // Candidates are opened read-only and shared: the pages open them again for real.
-    if (!device_.Open(*path, true, false, true, false)) continue;
+    if (!device_.Open(*path, true, false, true, false)) {
+      candidateUnopened_ = true;
+      continue;
+    }
     DeviceIdentity candidate;
     candidate.vendorId = device_.Attributes().vendorId;
     candidate.productId = device_.Attributes().productId;
@@ -75,6 +110,7 @@ void DeviceWatcher::ProbeBoundEntries(std::stop_token stop) {
     if (device_.IsPresent(entry.path)) continue;
     entry.inUse = 0;
     entry.path.clear();
+    entryFreed_ = true;
     loop_.Send(mainWindow_, WM_DEVICE_REMOVED, i, 0, stop);
   }
 }

@@ -1,8 +1,9 @@
-// The device watcher's cost: one pass over 32 hidraw nodes, the CPU it takes per second of wall
-// time when none of the maker's devices is plugged, and the delay from plugging a device to the
-// main window's arrival message.
+// The device watcher's cost: one pass over 32 hidraw nodes, the CPU and wake-ups it takes per
+// second of wall time when none of the maker's devices is plugged (on hotplug notices and on the
+// 100 ms pace), and the delay from plugging a device to the main window's arrival message.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -50,14 +51,17 @@ double ProcessCpuSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// One pass with 32 nodes present, the maker's mouse among them and bound: a full enumeration
-// (an entry stays free) and two presence probes.
+HotplugOpener NoHotplugNotices() {
+  return []() -> std::unique_ptr<HotplugSource> { return nullptr; };
+}
+
 // A watcher over the real hidraw code on a fake sysfs tree. This thread is the UI thread, so
-// the watcher's sends are direct calls when it passes here.
+// the watcher's sends are direct calls when it passes here. hotplug: the notices the watcher
+// waits for; none, and it lists on the 100 ms pace.
 struct HidrawWatcherRig {
-  HidrawWatcherRig(unsigned foreign, bool withMouse) {
+  HidrawWatcherRig(unsigned foreign, bool withMouse, HotplugOpener hotplug = NoHotplugNotices()) {
     FillSysfs(sysfs, foreign, withMouse);
-    backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener());
+    backend = std::make_shared<HidrawBackend>(sysfs.Root(), nodes.Opener(), std::move(hotplug));
     window = loop.AddTarget([this](uint32_t m, WParam, LParam, bool&) -> LResult {
       if (m == WM_DEVICE_ARRIVED) ++arrivals;
       return 0;
@@ -93,40 +97,85 @@ void BM_WatcherPassFourForeignNodes(benchmark::State& state) {
 }
 BENCHMARK(BM_WatcherPassFourForeignNodes)->Unit(benchmark::kMicrosecond);
 
-// Process CPU per second of wall time of a thread running body for seconds.
-double CpuPercent(const std::function<void(std::stop_token)>& body, int seconds) {
+struct IdleCost {
+  double cpuPercent;      // process CPU per second of wall time
+  double wakeupsPerSecond;  // the thread's voluntary context switches
+};
+
+long ThreadVoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+// What a thread running body costs over seconds of wall time.
+IdleCost MeasureIdle(const std::function<void(std::stop_token)>& body, int seconds) {
   ThreadSlot slot;
+  std::atomic<long> switches{0};
   const double cpuBefore = ProcessCpuSeconds();
   const auto wallBefore = std::chrono::steady_clock::now();
-  slot.Start("measured", body);
+  slot.Start("measured", [&](std::stop_token stop) {
+    const long before = ThreadVoluntarySwitches();
+    body(stop);
+    switches = ThreadVoluntarySwitches() - before;
+  });
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   slot.Stop();
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
-  return 100.0 * (ProcessCpuSeconds() - cpuBefore) / wall;
+  return {100.0 * (ProcessCpuSeconds() - cpuBefore) / wall, static_cast<double>(switches) / wall};
 }
 
-// The watcher thread at its real pace with four other devices present, beside a bare thread
-// that only wakes as often: on a virtual machine the kernel charges each wake-up coarsely, so
-// the watcher's own share is the difference.
+// The watcher thread with four other devices present: on the 100 ms pace (no hotplug notices),
+// beside a bare thread that only wakes as often (on a virtual machine the kernel charges each
+// wake-up coarsely, so the pace's own share is the difference), and waiting for this machine's
+// hotplug notices (udev's, else the kernel's), as the program runs.
 void BM_WatcherIdleCpu(benchmark::State& state) {
-  HidrawWatcherRig rig(4, false);
+  HidrawWatcherRig paced(4, false);
+  HidrawWatcherRig noticed(4, false, [] { return OpenHotplugSource(); });
+  if (!noticed.backend->MonitorChanges(SystemClock())) {
+    state.SkipWithError("no hotplug notices on this machine");
+    return;
+  }
   for (auto _ : state) {
-    const double bare = CpuPercent([](std::stop_token stop) {
+    const IdleCost bare = MeasureIdle([](std::stop_token stop) {
       while (SystemClock().SleepFor(DeviceWatcher::kPassIntervalMs, stop)) {}
     }, 4);
-    const double watching = CpuPercent([&](std::stop_token stop) { rig.watcher->Run(stop); }, 4);
-    state.counters["bare_wakeups_cpu_percent"] = bare;
-    state.counters["watcher_cpu_percent"] = watching;
-    state.counters["watcher_own_cpu_percent"] = watching - bare;
+    const IdleCost pace = MeasureIdle([&](std::stop_token stop) { paced.watcher->Run(stop); }, 4);
+    const IdleCost notices = MeasureIdle([&](std::stop_token stop) { noticed.watcher->Run(stop); }, 4);
+    state.counters["bare_wakeups_cpu_percent"] = bare.cpuPercent;
+    state.counters["pace_cpu_percent"] = pace.cpuPercent;
+    state.counters["pace_own_cpu_percent"] = pace.cpuPercent - bare.cpuPercent;
+    state.counters["pace_wakeups_per_s"] = pace.wakeupsPerSecond;
+    state.counters["notices_cpu_percent"] = notices.cpuPercent;
+    state.counters["notices_wakeups_per_s"] = notices.wakeupsPerSecond;
   }
 }
 BENCHMARK(BM_WatcherIdleCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// From plugging the simulated mouse (at a random moment of the pass cycle) to the main window
-// handling its first arrival.
+// A backend that hides the change monitor of the one it wraps.
+class WithoutNotices final : public HidBackend {
+ public:
+  explicit WithoutNotices(std::shared_ptr<HidBackend> inner) : inner_(std::move(inner)) {}
+  bool Enumerate(std::vector<std::string>& paths) override { return inner_->Enumerate(paths); }
+  bool OwnsPath(std::string_view path) const override { return inner_->OwnsPath(path); }
+  std::shared_ptr<HidConnection> Open(std::string_view path, const HidAccess& access,
+                                      std::string* error) override {
+    return inner_->Open(path, access, error);
+  }
+  bool IsPresent(std::string_view path) override { return inner_->IsPresent(path); }
+
+ private:
+  std::shared_ptr<HidBackend> inner_;
+};
+
+// From plugging the simulated mouse (at a random moment) to the main window handling its first
+// arrival: on the simulator's plug notices (argument 1) and on the 100 ms pace (argument 0).
 void BM_PlugToArrival(benchmark::State& state) {
   auto sim = std::make_shared<SimHidBackend>();
+  const bool notices = state.range(0) != 0;
+  std::shared_ptr<HidBackend> watched = sim;
+  if (!notices) watched = std::make_shared<WithoutNotices>(sim);
   MessageLoop loop;
   std::atomic<bool> arrived{false};
   const WindowHandle window = loop.AddTarget([&](uint32_t m, WParam, LParam, bool&) -> LResult {
@@ -134,7 +183,7 @@ void BM_PlugToArrival(benchmark::State& state) {
     return 0;
   });
   std::vector<DeviceIdentity> entries = MakeDeviceEntries();
-  DeviceWatcher watcher(sim, entries, loop, window, RegisterWindowMessage("bench activate"));
+  DeviceWatcher watcher(watched, entries, loop, window, RegisterWindowMessage("bench activate"));
   ThreadSlot slot;
   slot.Start("watcher", [&](std::stop_token stop) { watcher.Run(stop); });
   std::mt19937 random(7);
@@ -162,7 +211,7 @@ void BM_PlugToArrival(benchmark::State& state) {
   state.counters["mean_ms"] = totalMs / static_cast<double>(plugs);
   state.counters["worst_ms"] = worstMs;
 }
-BENCHMARK(BM_PlugToArrival)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlugToArrival)->Arg(1)->Arg(0)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantor

@@ -367,8 +367,11 @@ int OpenHidrawNode(const std::string& devnode, const HidAccess& access, std::str
   return ::open(devnode.c_str(), mode | O_CLOEXEC | O_NONBLOCK);
 }
 
-HidrawBackend::HidrawBackend(std::string sysfsRoot, HidrawNodeOpener opener)
-    : sysfsRoot_(std::move(sysfsRoot)), opener_(opener ? std::move(opener) : OpenHidrawNode) {}
+HidrawBackend::HidrawBackend(std::string sysfsRoot, HidrawNodeOpener opener,
+                             HotplugOpener hotplug)
+    : sysfsRoot_(std::move(sysfsRoot)),
+      opener_(opener ? std::move(opener) : OpenHidrawNode),
+      hotplug_(hotplug ? std::move(hotplug) : HotplugOpener([] { return OpenHotplugSource(); })) {}
 
 bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
   const fs::path classDir = fs::path(sysfsRoot_) / "class" / "hidraw";
@@ -472,6 +475,12 @@ std::shared_ptr<HidConnection> HidrawBackend::Open(std::string_view path, const 
   }
   connection->SetInfo(std::move(info));
   return connection;
+}
+
+std::unique_ptr<HidChangeMonitor> HidrawBackend::MonitorChanges(vantor::Clock& clock) {
+  std::unique_ptr<HotplugSource> source = hotplug_();
+  if (!source) return nullptr;
+  return std::make_unique<HotplugMonitor>(std::move(source), clock);
 }
 
 bool HidrawBackend::IsPresent(std::string_view path) {

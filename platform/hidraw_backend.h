@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hidraw_monitor.h"
 #include "transport/hid_backend.h"
 
 namespace vantor {
@@ -25,7 +26,10 @@ using HidrawNodeOpener =
 class HidrawBackend final : public HidBackend {
  public:
   // sysfsRoot is where "class/hidraw" is looked up; an empty opener means OpenHidrawNode.
-  explicit HidrawBackend(std::string sysfsRoot = "/sys", HidrawNodeOpener opener = {});
+  // hotplug opens the notices that MonitorChanges waits on: empty means the system's
+  // (OpenHotplugSource); one that returns null leaves the backend without a monitor.
+  explicit HidrawBackend(std::string sysfsRoot = "/sys", HidrawNodeOpener opener = {},
+                         HotplugOpener hotplug = {});
 
   bool Enumerate(std::vector<std::string>& paths) override;
   // Paths whose node is /dev/hidraw<digits>.
@@ -34,6 +38,8 @@ class HidrawBackend final : public HidBackend {
                                       std::string* error = nullptr) override;
   // The node's sysfs entry exists and carries the vendor, product and interface of path.
   bool IsPresent(std::string_view path) override;
+  // Null when no source of hotplug notices can be had.
+  std::unique_ptr<HidChangeMonitor> MonitorChanges(Clock& clock) override;
 
   const std::string& SysfsRoot() const { return sysfsRoot_; }
 
@@ -48,6 +54,7 @@ class HidrawBackend final : public HidBackend {
 
   std::string sysfsRoot_;
   HidrawNodeOpener opener_;
+  HotplugOpener hotplug_;
   std::mutex knownLock_;
   std::map<std::string, KnownNode> known_;
 };

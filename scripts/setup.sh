@@ -12,6 +12,7 @@ packages=(
   librsvg2-bin                                           # the skin's pictures, rendered from SVG by the build
   xvfb xdotool xauth                                     # window tests under a virtual display
   libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
+  libudev-dev                                            # hotplug notices for the device watcher
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
   desktop-file-utils         # the desktop entry test

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <optional>
 
+#include "base/clock.h"
+#include "base/wake_signal.h"
 #include "sim/sim_port.h"
 #include "transport/device_identity.h"
 #include "transport/hid_descriptor.h"
@@ -109,6 +111,66 @@ std::string_view NameOf(std::string_view nameOrNode) {
 
 }  // namespace
 
+struct sim_internal::ChangeNotices {
+  std::mutex mutex;
+  uint64_t notices = 0;
+  std::vector<WakeSignal*> waiters;  // one per live monitor
+};
+
+namespace {
+
+class SimChangeMonitor final : public HidChangeMonitor {
+ public:
+  SimChangeMonitor(std::shared_ptr<sim_internal::ChangeNotices> shared, Clock& clock)
+      : shared_(std::move(shared)), clock_(clock) {
+    std::lock_guard lock(shared_->mutex);
+    seen_ = shared_->notices;
+    shared_->waiters.push_back(&wake_);
+  }
+  ~SimChangeMonitor() override {
+    std::lock_guard lock(shared_->mutex);
+    std::erase(shared_->waiters, &wake_);
+  }
+  SimChangeMonitor(const SimChangeMonitor&) = delete;
+  SimChangeMonitor& operator=(const SimChangeMonitor&) = delete;
+
+  Result Wait(int64_t deadlineMs, std::stop_token stop) override {
+    for (;;) {
+      {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->notices != seen_) {
+          seen_ = shared_->notices;
+          return Result::Changed;
+        }
+      }
+      if (stop.stop_requested()) return Result::Stopped;
+      if (clock_.NowMs() >= deadlineMs) return Result::TimedOut;
+      // A Notify between the look above and this wait is kept by the signal, not lost.
+      if (!wake_.WaitUntil(clock_, deadlineMs, stop)) return Result::Stopped;
+    }
+  }
+
+ private:
+  const std::shared_ptr<sim_internal::ChangeNotices> shared_;
+  Clock& clock_;
+  WakeSignal wake_;
+  uint64_t seen_ = 0;
+};
+
+}  // namespace
+
+SimChangeNotifier::SimChangeNotifier() : shared_(std::make_shared<sim_internal::ChangeNotices>()) {}
+
+void SimChangeNotifier::Notify() {
+  std::lock_guard lock(shared_->mutex);
+  ++shared_->notices;
+  for (WakeSignal* wake : shared_->waiters) wake->Wake();
+}
+
+std::unique_ptr<HidChangeMonitor> SimChangeNotifier::MakeMonitor(Clock& clock) {
+  return std::make_unique<SimChangeMonitor>(shared_, clock);
+}
+
 struct SimHidBackend::State {
   struct Entry {
     std::string name;
@@ -119,6 +181,7 @@ struct SimHidBackend::State {
 
   mutable std::mutex mutex;
   std::vector<Entry> entries;  // plug order
+  SimChangeNotifier changes;
 
   Entry* Find(std::string_view name) {
     auto it = std::find_if(entries.begin(), entries.end(),
@@ -139,6 +202,7 @@ struct SimHidBackend::State {
     }
     removed->device->DetachPort(removed->port.get());
     removed->port->Close();
+    changes.Notify();
     return true;
   }
 };
@@ -169,10 +233,13 @@ std::string SimHidBackend::Plug(std::shared_ptr<SimDevice> device, std::string_v
   });
   entry.port = port;
 
-  std::lock_guard lock(state_->mutex);
-  if (state_->Find(name)) return {};
-  if (!device->AttachPort(port)) return {};
-  state_->entries.push_back(std::move(entry));
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->Find(name)) return {};
+    if (!device->AttachPort(port)) return {};
+    state_->entries.push_back(std::move(entry));
+  }
+  state_->changes.Notify();
   return node;
 }
 
@@ -248,6 +315,10 @@ std::shared_ptr<HidConnection> SimHidBackend::Open(std::string_view path, const 
   }
   // Made under the state lock: an Unplug cannot close the port before the connection is attached.
   return std::make_shared<SimConnection>(entry->device, entry->port, *interface, access);
+}
+
+std::unique_ptr<HidChangeMonitor> SimHidBackend::MonitorChanges(Clock& clock) {
+  return state_->changes.MakeMonitor(clock);
 }
 
 bool SimHidBackend::IsPresent(std::string_view path) {

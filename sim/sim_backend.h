@@ -2,7 +2,7 @@
 // The virtual HID backend: SimDevice models plugged in under node names behave, through the
 // HidBackend seam, as Linux hidraw nodes do. Paths are "sim:/<name>#vid_..&pid_..&mi_..[&colNN]",
 // one per top-level collection of every interface. Plug and Unplug may be called at any time from
-// any thread.
+// any thread, and every plugging and unplugging is reported to the backend's change monitors.
 
 #include <memory>
 #include <string>
@@ -15,6 +15,23 @@
 namespace vantor {
 
 inline constexpr std::string_view kSimPathPrefix = "sim:/";
+
+namespace sim_internal {
+struct ChangeNotices;
+}
+
+// Change notices raised in this process: each monitor made here reports every Notify() made
+// after it was made (several at once as one change), waiting on its own clock. Monitors may
+// outlive the notifier. Any thread.
+class SimChangeNotifier {
+ public:
+  SimChangeNotifier();
+  void Notify();
+  std::unique_ptr<HidChangeMonitor> MakeMonitor(Clock& clock);
+
+ private:
+  std::shared_ptr<sim_internal::ChangeNotices> shared_;
+};
 
 class SimHidBackend final : public HidBackend {
  public:
@@ -56,6 +73,8 @@ class SimHidBackend final : public HidBackend {
   // The node is plugged with a device of the path's vendor and product id that has the path's
   // interface.
   bool IsPresent(std::string_view path) override;
+  // Reports each Plug and each Unplug (also one a device asks for itself).
+  std::unique_ptr<HidChangeMonitor> MonitorChanges(Clock& clock) override;
 
  private:
   struct State;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "transport/hid_types.h"
 
 namespace vantor {
+
+class Clock;  // base/clock.h
 
 inline constexpr int kInfiniteTimeout = -1;
 
@@ -47,6 +50,22 @@ class HidConnection {
   virtual void Cancel() = 0;
 };
 
+// Tells a watcher when interfaces may have been added or removed, so that it lists them only
+// then. One thread waits on a monitor at a time.
+class HidChangeMonitor {
+ public:
+  enum class Result {
+    Changed,   // something may have changed since the last Changed (or since the monitor was made)
+    TimedOut,  // the deadline came first
+    Stopped,   // stop was requested
+    Failed,    // the monitor can tell nothing more; every later wait fails too
+  };
+  virtual ~HidChangeMonitor() = default;
+  // Waits for one of the above. deadlineMs is on the monitor's clock (kForever: none); a monitor
+  // that waits on the kernel counts the time left as real time.
+  virtual Result Wait(int64_t deadlineMs, std::stop_token stop) = 0;
+};
+
 class HidBackend {
  public:
   virtual ~HidBackend() = default;
@@ -58,10 +77,16 @@ class HidBackend {
                                               std::string* error = nullptr) = 0;
   // Whether the interface of path is still there and is the same device.
   virtual bool IsPresent(std::string_view path) = 0;
+  // A monitor of this backend's interfaces that reports every change from now on, waiting on
+  // clock (which must outlive it); null when the backend cannot tell, and its user lists the
+  // interfaces on a fixed pace instead.
+  virtual std::unique_ptr<HidChangeMonitor> MonitorChanges(Clock& clock);
 };
 
 // Several backends seen as one: enumeration concatenates them in the order added, a path goes
-// to the first backend that owns it.
+// to the first backend that owns it. Changes are monitored only when every backend can monitor
+// its own; the first backend's monitor is waited on by the caller, each other one by a helper
+// thread that cuts that wait short.
 class HidBackendSet final : public HidBackend {
  public:
   void Add(std::shared_ptr<HidBackend> backend);
@@ -70,6 +95,7 @@ class HidBackendSet final : public HidBackend {
   std::shared_ptr<HidConnection> Open(std::string_view path, const HidAccess& access,
                                       std::string* error = nullptr) override;
   bool IsPresent(std::string_view path) override;
+  std::unique_ptr<HidChangeMonitor> MonitorChanges(Clock& clock) override;
 
  private:
   HidBackend* Owner(std::string_view path) const;

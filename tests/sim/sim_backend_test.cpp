@@ -7,8 +7,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
+
+#include "base/clock.h"
 
 #include "sim/demo.h"
 #include "sim/sim_descriptors.h"
@@ -320,6 +323,10 @@ TEST(SimBackend, DestroyingTheBackendUnplugsItsDevices) {
 TEST(SimBackend, PlugAndUnplugFromManyThreads) {
   SimHidBackend backend;
   std::atomic<bool> stop{false};
+  std::atomic<int> changes{0};
+  std::jthread watcher([monitor = backend.MonitorChanges(SystemClock()), &changes](std::stop_token token) {
+    while (monitor->Wait(kForever, token) == HidChangeMonitor::Result::Changed) ++changes;
+  });
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) {
     threads.emplace_back([&, t] {
@@ -353,6 +360,85 @@ TEST(SimBackend, PlugAndUnplugFromManyThreads) {
   stop = true;
   threads[3].join();
   EXPECT_TRUE(backend.Nodes().empty());
+  watcher.request_stop();
+  watcher.join();
+  EXPECT_GT(changes, 0);
+}
+
+using MonitorResult = HidChangeMonitor::Result;
+
+// Every plugging and unplugging, however it comes about, is one change for the backend's
+// monitors; nothing else is. A deadline of now on a clock that stands still looks without waiting.
+TEST(SimBackendMonitor, PluggingAndUnpluggingAreTheChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(SimHidBackend&, const std::shared_ptr<SimMouse>& plugged)> act;
+    MonitorResult result;
+  };
+  const Case cases[] = {
+      {"plug", [](SimHidBackend& b, auto&) { b.Plug(std::make_shared<SimMousePad>(), "pad0"); },
+       MonitorResult::Changed},
+      {"unplug by node", [](SimHidBackend& b, auto&) { b.Unplug("sim:/mouse0"); },
+       MonitorResult::Changed},
+      {"unplug by device", [](SimHidBackend& b, auto& mouse) { b.Unplug(*mouse); },
+       MonitorResult::Changed},
+      {"unplug all", [](SimHidBackend& b, auto&) { b.UnplugAll(); }, MonitorResult::Changed},
+      {"the device pulls itself out", [](SimHidBackend&, auto& mouse) { mouse->UnplugSelf(); },
+       MonitorResult::Changed},
+      {"a refused plug", [](SimHidBackend& b, auto& mouse) { b.Plug(mouse, "mouse1"); },
+       MonitorResult::TimedOut},
+      {"unplugging nothing", [](SimHidBackend& b, auto&) { b.Unplug("pad0"); },
+       MonitorResult::TimedOut},
+      {"traffic",
+       [](SimHidBackend& b, auto& mouse) {
+         auto connection = b.Open(simtest::CommandPath("sim:/mouse0", SimMouse::kProductId), ReadWrite());
+         std::vector<uint8_t> report;
+         connection->Write(simtest::Request(0x01), 0);
+         connection->Read(report, 0);
+         mouse->EmitConsumerUsage(kProfileChangedUsage);
+       },
+       MonitorResult::TimedOut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ManualClock clock;
+    SimHidBackend backend;
+    auto mouse = std::make_shared<SimMouse>();
+    backend.Plug(mouse, "mouse0");  // before the monitor: not reported
+    auto monitor = backend.MonitorChanges(clock);
+    c.act(backend, mouse);
+    EXPECT_EQ(monitor->Wait(clock.NowMs(), {}), c.result);
+    EXPECT_EQ(monitor->Wait(clock.NowMs(), {}), MonitorResult::TimedOut) << "reported once";
+  }
+}
+
+TEST(SimBackendMonitor, APlugWakesAWaitingMonitorAndStopEndsTheWait) {
+  ManualClock clock;
+  SimHidBackend backend;
+  auto monitor = backend.MonitorChanges(clock);
+  auto waiting = std::async(std::launch::async, [&] { return monitor->Wait(kForever, {}); });
+  ASSERT_TRUE(clock.WaitForWaiters(1));
+  backend.Plug(std::make_shared<SimMouse>(), "mouse0");
+  EXPECT_EQ(waiting.get(), MonitorResult::Changed);
+
+  std::stop_source stop;
+  waiting = std::async(std::launch::async, [&] { return monitor->Wait(kForever, stop.get_token()); });
+  ASSERT_TRUE(clock.WaitForWaiters(1));
+  stop.request_stop();
+  EXPECT_EQ(waiting.get(), MonitorResult::Stopped);
+}
+
+TEST(SimBackendMonitor, EveryMonitorSeesEachChangeAndMayOutliveTheBackend) {
+  ManualClock clock;
+  auto backend = std::make_unique<SimHidBackend>();
+  auto first = backend->MonitorChanges(clock);
+  auto second = backend->MonitorChanges(clock);
+  backend->Plug(std::make_shared<SimMouse>(), "mouse0");
+  EXPECT_EQ(first->Wait(clock.NowMs(), {}), MonitorResult::Changed);
+  backend.reset();  // unplugs the mouse: a change too
+  EXPECT_EQ(second->Wait(clock.NowMs(), {}), MonitorResult::Changed);
+  EXPECT_EQ(first->Wait(clock.NowMs(), {}), MonitorResult::Changed);
+  EXPECT_EQ(first->Wait(clock.NowMs(), {}), MonitorResult::TimedOut);
 }
 
 }  // namespace
