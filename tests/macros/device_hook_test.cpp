@@ -288,6 +288,96 @@ TEST_F(DeviceHookTest, EventsFromTheCaptureThreadAreSentOnTheLoopThreadInOrder) 
   for (const Received& r : received) EXPECT_EQ(r.thread, std::this_thread::get_id());
 }
 
+// ---------------------------------------------------------------------------------------------
+// Recording: the hook's messages read by the capture rules, as the macro editor reads them.
+
+std::string Describe(const std::optional<CapturedEvent>& captured) {
+  if (!captured) return "-";
+  return std::string(captured->nameKey) + (captured->event.pressed ? " down" : " up");
+}
+
+class RecordingThroughHook : public ::testing::Test {
+ protected:
+  RecordingThroughHook() {
+    target = loop.AddTarget([this](uint32_t message, WParam wParam, LParam lParam, bool&) -> LResult {
+      const std::optional<HookMessageKind> kind = DescribeHookMessage(message);
+      modes.push_back(kind ? kind->mode : 0);
+      const std::optional<CapturedEvent> event = CaptureHookMessage(message, wParam, lParam, kStopButton, memories);
+      if (!event) return 0;
+      captured.push_back(Describe(event));
+      // The editor's row limit: the recording ends by itself.
+      if (captured.size() == rowLimit) hook.Uninstall();
+      return 0;
+    });
+  }
+
+  static constexpr ScreenRect kStopButton{100, 50, 160, 70};
+  MessageLoop loop;
+  std::shared_ptr<InjectedInputCapture> capture = std::make_shared<InjectedInputCapture>();
+  CDeviceHook hook{loop, capture};
+  CaptureMemories memories;
+  WindowHandle target = kNoWindow;
+  size_t rowLimit = 0;
+  std::vector<uint32_t> modes;  // of each message that arrived
+  std::vector<std::string> captured;
+};
+
+struct RecordingCase {
+  uint32_t mode;
+  size_t messages;  // how many reach the window
+  std::vector<std::string> captured;
+};
+
+class RecordingModes : public RecordingThroughHook, public ::testing::WithParamInterface<RecordingCase> {};
+
+TEST_P(RecordingModes, KeepOnlyWhatAMacroRecords) {
+  const RecordingCase& c = GetParam();
+  ASSERT_TRUE(hook.Install(c.mode, target));
+  const InputEvent volumeUp = Key(0x30, 0xAF, true, true);
+  InputEvent volumeUpRelease = volumeUp;
+  volumeUpRelease.key.pressed = false;
+  for (const InputEvent& event :
+       {kKeyA, kKeyA, volumeUp, volumeUpRelease, Key(0x1E, 0x41, false),   // A held, a media key between
+        Mouse(WM_LBUTTONDOWN, 120, 60), Mouse(WM_LBUTTONUP, 120, 60),      // the click that stops
+        Mouse(WM_RBUTTONDOWN, 120, 60), Mouse(WM_RBUTTONUP, 120, 60),      // a right click there
+        Mouse(WM_XBUTTONDOWN, 0, 0, 1u << 16), Mouse(WM_XBUTTONDOWN, 0, 0, 2u << 16),  // back, then forward
+        Mouse(WM_XBUTTONUP, 0, 0, 1u << 16), Mouse(WM_XBUTTONUP, 0, 0, 2u << 16),
+        Mouse(WM_MOUSEWHEEL, 0, 0, 0xFF88u << 16)}) {
+    capture->Push(event);
+  }
+  loop.RunPending();
+  EXPECT_EQ(modes, std::vector<uint32_t>(c.messages, c.mode));
+  EXPECT_EQ(captured, c.captured);
+}
+
+const std::vector<std::string> kRecorded = {"keyboard_key_A down", "keyboard_key_A up",  "mouse_key_right down",
+                                            "mouse_key_right up",  "mouse_key_back down", "mouse_key_back up"};
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordingModes,
+                         ::testing::Values(RecordingCase{hook_mode::kMacroAppend, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroInsertBefore, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroInsertAfter, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroReplace, 14, kRecorded},
+                                           // The key panel's mode: its keys arrive, nothing is recorded.
+                                           RecordingCase{hook_mode::kSingleKey, 5, {}}),
+                         [](const ::testing::TestParamInfo<RecordingCase>& tc) {
+                           return "Mode" + std::to_string(tc.param.mode);
+                         });
+
+TEST_F(RecordingThroughHook, EndsAtTheRowLimitAndGivesTheKeyboardBack) {
+  rowLimit = 3;
+  ASSERT_TRUE(hook.Install(hook_mode::kMacroInsertAfter, target));
+  for (const InputEvent& event : {kKeyA, Key(0x1E, 0x41, false), kLeftDown, Mouse(WM_LBUTTONUP), kKeyA}) {
+    ASSERT_TRUE(capture->Push(event));
+  }
+  loop.RunPending();
+  EXPECT_EQ(captured, (std::vector<std::string>{"keyboard_key_A down", "keyboard_key_A up", "mouse_key_left down"}));
+  EXPECT_EQ(modes.size(), 3u) << "what was read after the limit reaches no one";
+  EXPECT_FALSE(capture->Running()) << "keys stay withheld after the recording ended";
+  EXPECT_FALSE(hook.KeyboardHookInstalled());
+  EXPECT_FALSE(capture->Push(kKeyA));
+}
+
 TEST(DeviceHook, DestroyingItRemovesTheHooks) {
   MessageLoop loop;
   auto capture = std::make_shared<InjectedInputCapture>();
