@@ -178,6 +178,7 @@ struct FakeNode {
   std::set<uint16_t> relatives;
   int openError = 0;          // the opener fails with this errno
   std::set<uint16_t> held;    // keys down when opened
+  int grabError = 0;          // grabbing fails with this errno
 
   // Set while open.
   int readFd = -1;
@@ -227,6 +228,7 @@ class FakeDevice final : public EvdevDevice {
   int Grab(bool grab) override {
     std::lock_guard lock(node_.mutex);
     ++node_.grabCalls;
+    if (grab && node_.grabError != 0) return -node_.grabError;
     node_.grabbed = grab;
     return 0;
   }
@@ -464,6 +466,19 @@ TEST_F(EvdevCaptureTest, GrabsKeyboardsOnlyAndAHeldKeyboardOnceItsKeysAreUp) {
   EXPECT_FALSE(keyboard.Grabbed());
   EXPECT_FALSE(held.Grabbed());
   EXPECT_FALSE(capture->Running());
+}
+
+// Another program holds the keyboard: its keys are still captured (and reach that program too).
+TEST_F(EvdevCaptureTest, AKeyboardThatCannotBeGrabbedIsStillCapturedAndAskedOnce) {
+  FakeNode& keyboard = folder.Keyboard(0);
+  keyboard.grabError = EBUSY;
+  ASSERT_TRUE(Start()) << reason;
+  keyboard.Write({{EV_KEY, KEY_A, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, KEY_A, 0}, {EV_SYN, SYN_REPORT, 0}});
+  ASSERT_TRUE(recorder.WaitFor(2));
+  EXPECT_EQ(recorder.Described(), (std::vector<std::string>{"key 1E vk 41 down", "key 1E vk 41 up"}));
+  EXPECT_FALSE(keyboard.Grabbed());
+  std::lock_guard lock(keyboard.mutex);
+  EXPECT_EQ(keyboard.grabCalls, 1);
 }
 
 TEST_F(EvdevCaptureTest, LockKeysOfAGrabbedKeyboardStillReachTheSystem) {
@@ -740,6 +755,20 @@ TEST_F(X11CaptureTest, KeysAndClicksArriveAsWindowsRecordsWhileOtherClientsGetNo
   }
   EXPECT_EQ(seen, std::vector<unsigned>{KEY_B + kX11KeycodeOffset}) << "keys stay withheld after Stop";
   XDestroyWindow(observer, window);
+}
+
+TEST_F(X11CaptureTest, KeysAreStillCapturedWhenAnotherClientHoldsTheKeyboard) {
+  ASSERT_EQ(XGrabKeyboard(observer, DefaultRootWindow(observer), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(observer, False);
+  capture = ChooseOnServer();
+  std::string reason;
+  ASSERT_TRUE(capture->Start({}, recorder.Sink(), &reason)) << reason;
+  EXPECT_FALSE(dynamic_cast<XInputCapture&>(*capture).KeyboardGrabbed());
+  ASSERT_TRUE(Xdotool("key a"));
+  ASSERT_TRUE(recorder.WaitForDistinct(2));
+  EXPECT_EQ(recorder.DescribedDistinct(), (std::vector<std::string>{"key 1E vk 41 down", "key 1E vk 41 up"}));
+  XUngrabKeyboard(observer, CurrentTime);
 }
 
 TEST_F(X11CaptureTest, CapsLockStillTogglesWhileTheKeyboardIsWithheld) {
