@@ -98,10 +98,9 @@ class AppScriptHost final : public ScriptHost {
     return taken;
   }
   std::optional<ui::RECT> ScreenRectOf(ui::CControlUI& control) override {
-    ui::RECT rect = control.GetPos();
-    const ui::RECT window = window_.GetWindowRect();
-    rect.Offset(window.left, window.top);
-    return rect;
+    const std::optional<ScreenRect> rect = ScreenRectOfControl(control);
+    if (!rect) return std::nullopt;
+    return ui::RECT{rect->left, rect->top, rect->right, rect->bottom};
   }
 
  private:

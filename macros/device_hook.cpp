@@ -1,6 +1,9 @@
 #include "macros/device_hook.h"
 
 #include "base/debug_trace.h"
+#include "ui/ui_control.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_window.h"
 
 namespace vantor {
 namespace {
@@ -92,6 +95,16 @@ std::optional<CapturedEvent> CaptureHookMessage(uint32_t message, WParam wParam,
   const auto* record = reinterpret_cast<const MouseHookRecord*>(lParam);
   return CaptureMouse(kind->mode, inputMessage, HighWord(record->mouseData), record->x, record->y, stopButton,
                       memories);
+}
+
+std::optional<ScreenRect> ScreenRectOfControl(const ui::CControlUI& control) {
+  const ui::CPaintManagerUI* manager = control.GetManager();
+  const ui::CWindowWnd* window = manager ? ui::CWindowWnd::FromHandle(manager->GetPaintWindow()) : nullptr;
+  if (!window) return std::nullopt;
+  ui::RECT rect = control.GetPos();
+  const ui::RECT frame = window->GetWindowRect();
+  rect.Offset(frame.left, frame.top);
+  return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
 CDeviceHook::CDeviceHook(MessageLoop& loop, std::shared_ptr<InputCaptureBackend> capture)

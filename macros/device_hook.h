@@ -29,6 +29,10 @@
 
 namespace vantor {
 
+namespace ui {
+class CControlUI;
+}
+
 // The registered hook messages, in the order the program registers them (the main window lets
 // all of them through). The fifth "UWM_MOUSE..." name repeats the first and gets its number.
 inline constexpr size_t kHookMessageCount = 20;
@@ -76,6 +80,11 @@ std::optional<HookMessageKind> DescribeHookMessage(uint32_t message);
 std::optional<CapturedEvent> CaptureHookMessage(uint32_t message, WParam wParam, LParam lParam,
                                                 const std::optional<ScreenRect>& stopButton,
                                                 CaptureMemories& memories = ProcessCaptureMemories());
+
+// Where a control is on the screen, in the coordinates of the pointer positions that the hooks
+// report: its place in its window offset by the window's top-left corner. Nothing for a control
+// outside any window.
+std::optional<ScreenRect> ScreenRectOfControl(const ui::CControlUI& control);
 
 class CDeviceHook {
  public:

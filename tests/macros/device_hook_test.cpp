@@ -13,6 +13,7 @@
 #include "platform/input_evdev.h"
 #include "platform/input_xinput.h"
 #include "tests/platform/xvfb_server.h"
+#include "ui/ui.h"
 
 namespace vantor {
 namespace {
@@ -549,6 +550,43 @@ TEST_F(EvdevRecording, RecordsAHeldKeyOnceWithholdsItAndDropsTheStopClick) {
   hook->Uninstall();
   keyboard.Send(EV_KEY, KEY_S, 1);
   EXPECT_EQ(other->Next(seen), 1) << "the keyboard stays grabbed after the recording";
+}
+
+class StopButtonWindow : public ui::WindowImplBase {
+ public:
+  ui::CDuiString GetSkinFile() override {
+    return R"(<Window size="300,200"><VerticalLayout inset="20,30,20,20">
+        <Button name="macro_btn_stopredio" height="40"/></VerticalLayout></Window>)";
+  }
+  const char* GetWindowClassName() const override { return "StopButtonWindow"; }
+};
+
+// The editor's stop button in the coordinates the hooks report: the place the window gives it,
+// moved with the window.
+TEST(ScreenRectOfControl, IsTheControlsPlaceOffsetByItsWindowsCorner) {
+  MessageLoop loop;
+  ui::CPaintManagerUI::SetMessageLoop(&loop);
+  {
+    StopButtonWindow window;
+    ASSERT_TRUE(window.Create(kNoWindow, "stop", ui::UI_WNDSTYLE_DIALOG, 0));
+    window.MoveWindow(100, 80);
+    window.GetPaintManager()->UpdateLayout();
+    ui::CControlUI* button = window.GetPaintManager()->FindControl("macro_btn_stopredio");
+    ASSERT_NE(button, nullptr);
+    const ui::RECT place = button->GetPos();
+    ASSERT_EQ(place.left, 20);
+    ASSERT_EQ(place.top, 30);
+    const std::optional<ScreenRect> rect = ScreenRectOfControl(*button);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(rect->left, 120);
+    EXPECT_EQ(rect->top, 110);
+    EXPECT_EQ(rect->right, 100 + place.right);
+    EXPECT_EQ(rect->bottom, 150);
+    window.DestroyWindow();
+  }
+  ui::CButtonUI loose;
+  EXPECT_FALSE(ScreenRectOfControl(loose).has_value());
+  ui::CPaintManagerUI::SetMessageLoop(nullptr);
 }
 
 TEST(DeviceHook, DestroyingItRemovesTheHooks) {
