@@ -512,7 +512,10 @@ Parsed ParseInput(const Args& a) {
   if (kind == "key") {
     if (a.size() != 3) return Malformed("usage: input key KEY down|up");
     const std::optional<uint16_t> code = LinuxKeyCodeFromName(a[1]);
-    if (!code) return Malformed("unknown key '" + a[1] + "' (keys are named as in linux/input-event-codes.h: a, leftctrl, kpenter, volumeup, ...)");
+    if (!code) {
+      return Malformed("unknown key '" + a[1] +
+                       "' (keys are named as in linux/input-event-codes.h: a, leftctrl, kpenter, volumeup, ...)");
+    }
     if (!pressedOf(a[2], pressed)) return Malformed("'" + a[2] + "' is neither down nor up");
     const std::optional<KeyInput> key = KeyInputFromLinux(*code, pressed);
     if (!key) return Malformed("capture reports no key '" + a[1] + "'");
@@ -520,8 +523,11 @@ Parsed ParseInput(const Args& a) {
     event.key = *key;
   } else if (kind == "button") {
     if (a.size() < 3 || a.size() > 5) return Malformed("usage: input button BUTTON down|up [X Y|CONTROL]");
-    const auto* button = std::find_if(std::begin(kButtons), std::end(kButtons), [&](const auto& b) { return b.first == a[1]; });
-    if (button == std::end(kButtons)) return Malformed("unknown button '" + a[1] + "'; use left, right, middle, back or forward");
+    const auto* button =
+        std::find_if(std::begin(kButtons), std::end(kButtons), [&](const auto& b) { return b.first == a[1]; });
+    if (button == std::end(kButtons)) {
+      return Malformed("unknown button '" + a[1] + "'; use left, right, middle, back or forward");
+    }
     if (!pressedOf(a[2], pressed)) return Malformed("'" + a[2] + "' is neither down nor up");
     if (!ParsePointerPlace(a, 3, place, error)) return Malformed(error);
     event.kind = InputEvent::Kind::Mouse;

@@ -49,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
     Sequences, KeyboardCapture,
     ::testing::Values(
         KeyCase{"HeldKeyIsOneDownAndOneUp",
-                {{kMacroAppend, true, kA}, {kMacroAppend, true, kA}, {kMacroAppend, true, kA}, {kMacroAppend, false, kA}},
+                {{kMacroAppend, true, kA},
+                 {kMacroAppend, true, kA},
+                 {kMacroAppend, true, kA},
+                 {kMacroAppend, false, kA}},
                 {"keyboard_key_A down 10 4", "-", "-", "keyboard_key_A up 10 4"}},
         KeyCase{"SecondKeyTakesTheMemoryAndItsRepeatsAreDropped",
                 {{kMacroAppend, true, kA},
