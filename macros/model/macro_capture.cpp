@@ -7,29 +7,36 @@
 namespace vantor {
 namespace {
 
-// The Windows mouse messages of the table's button rows.
+// Macro event types of captured events.
+constexpr uint8_t kMouseButtonEvent = 1;
+constexpr uint8_t kModifierEvent = 9;
+constexpr uint8_t kKeyEvent = 10;
+
+// The Windows mouse messages of the button rows.
 constexpr uint32_t kLeftDown = 0x0201, kLeftUp = 0x0202;
 constexpr uint32_t kRightDown = 0x0204, kRightUp = 0x0205;
 constexpr uint32_t kMiddleDown = 0x0207, kMiddleUp = 0x0208;
 constexpr uint32_t kExtraDown = 0x020B, kExtraUp = 0x020C;
 
-constexpr uint8_t kPressedBit = 0x80;
-
-constexpr MouseActionRow kMouseActions[kMouseActionRows] = {
-    {kLeftDown, 0x01, 0x81, "mouse_key_left"},
-    {kLeftUp, 0x01, 0x01, "mouse_key_left"},
-    {kRightDown, 0x02, 0x81, "mouse_key_right"},
-    {kRightUp, 0x02, 0x01, "mouse_key_right"},
-    {kMiddleDown, 0x04, 0x81, "mouse_key_middle"},
-    {kMiddleUp, 0x04, 0x01, "mouse_key_middle"},
-    {kExtraDown, 0x10, 0x81, "mouse_key_forward"},  // second extra button
-    {kExtraUp, 0x10, 0x01, "mouse_key_forward"},
-    {kExtraDown, 0x08, 0x81, "mouse_key_back"},  // first extra button
-    {kExtraUp, 0x08, 0x01, "mouse_key_back"},
-    {0, 0, 0x84, "mouse_move_to_left_text"},
-    {0, 0, 0x04, "mouse_move_to_right_text"},
-    {0, 0, 0x85, "mouse_move_to_up_text"},
-    {0, 0, 0x05, "mouse_move_to_down_text"},
+// The button rows (0-9) of the mouse action table, the vocabulary of mouse events in macros:
+// message, button bit, whether it is a press, name key.
+struct ButtonAction {
+  uint32_t message;
+  uint8_t buttonBit;
+  bool pressed;
+  const char* nameKey;
+};
+constexpr ButtonAction kButtonActions[] = {
+    {kLeftDown, 0x01, true, "mouse_key_left"},
+    {kLeftUp, 0x01, false, "mouse_key_left"},
+    {kRightDown, 0x02, true, "mouse_key_right"},
+    {kRightUp, 0x02, false, "mouse_key_right"},
+    {kMiddleDown, 0x04, true, "mouse_key_middle"},
+    {kMiddleUp, 0x04, false, "mouse_key_middle"},
+    {kExtraDown, 0x10, true, "mouse_key_forward"},  // second extra button
+    {kExtraUp, 0x10, false, "mouse_key_forward"},
+    {kExtraDown, 0x08, true, "mouse_key_back"},  // first extra button
+    {kExtraUp, 0x08, false, "mouse_key_back"},
 };
 
 constexpr size_t kForwardDownRow = 6;
@@ -37,10 +44,10 @@ constexpr size_t kBackDownRow = 8;
 constexpr uint16_t kFirstExtraButton = 1;   // back
 constexpr uint16_t kSecondExtraButton = 2;  // forward
 
-// The table row of a mouse message; nothing for messages capture does not record.
-std::optional<size_t> MouseActionRowOf(uint32_t message, uint16_t extraButton) {
+// The button row of a mouse message; nothing for messages capture does not record.
+std::optional<size_t> ButtonActionOf(uint32_t message, uint16_t extraButton) {
   for (size_t row = 0; row < 6; ++row) {
-    if (kMouseActions[row].message == message) return row;
+    if (kButtonActions[row].message == message) return row;
   }
   if (message != kExtraDown && message != kExtraUp) return std::nullopt;
   const size_t up = message == kExtraUp ? 1 : 0;
@@ -50,8 +57,6 @@ std::optional<size_t> MouseActionRowOf(uint32_t message, uint16_t extraButton) {
 }
 
 }  // namespace
-
-std::span<const MouseActionRow> MouseActionTable() { return kMouseActions; }
 
 CaptureMemory* CaptureMemories::ForMode(uint32_t mode) {
   switch (mode) {
@@ -89,10 +94,10 @@ std::optional<CapturedEvent> CaptureKeyboard(uint32_t mode, bool pressed, uint32
   CapturedEvent captured;
   captured.event.pressed = pressed;
   if (key.code.b2 != 0) {
-    captured.event.type = macro_type::kKey;
+    captured.event.type = kKeyEvent;
     captured.event.button = key.code.b2;
   } else {
-    captured.event.type = macro_type::kModifier;
+    captured.event.type = kModifierEvent;
     captured.event.button = key.code.b1;
   }
   captured.nameKey = key.nameKey;
@@ -104,7 +109,7 @@ std::optional<CapturedEvent> CaptureMouse(uint32_t mode, uint32_t mouseMessage, 
                                           CaptureMemories& memories) {
   CaptureMemory* memory = memories.ForMode(mode);
   if (!memory) return std::nullopt;
-  const std::optional<size_t> row = MouseActionRowOf(mouseMessage, extraButton);
+  const std::optional<size_t> row = ButtonActionOf(mouseMessage, extraButton);
   if (!row) return std::nullopt;
   // Messages, not buttons: both extra buttons share theirs, so one held hides the other.
   if (mouseMessage == memory->mouseMessage) return std::nullopt;
@@ -113,10 +118,10 @@ std::optional<CapturedEvent> CaptureMouse(uint32_t mode, uint32_t mouseMessage, 
   if ((mouseMessage == kLeftDown || mouseMessage == kLeftUp) && stopButton && stopButton->Contains(x, y)) {
     return std::nullopt;
   }
-  const MouseActionRow& action = kMouseActions[*row];
+  const ButtonAction& action = kButtonActions[*row];
   CapturedEvent captured;
-  captured.event.pressed = (action.code & kPressedBit) != 0;
-  captured.event.type = macro_type::kMouseButton;
+  captured.event.pressed = action.pressed;
+  captured.event.type = kMouseButtonEvent;
   captured.event.button = action.buttonBit;
   captured.nameKey = action.nameKey;
   return captured;

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,36 +18,17 @@ namespace vantor {
 
 // Capture modes: one is active while the input hooks are installed.
 namespace hook_mode {
-inline constexpr uint32_t kSingleKey = 1;      // the key assignment panel learns one key
+inline constexpr uint32_t kSingleKey = 1;  // the key assignment panel learns one key
 inline constexpr uint32_t kHitKey = 2;
-inline constexpr uint32_t kMacroAppend = 4;    // recording modes: append to the action list,
-inline constexpr uint32_t kMacroInsertBefore = 8;   // insert before the selected row,
-inline constexpr uint32_t kMacroInsertAfter = 16;   // insert after it,
-inline constexpr uint32_t kMacroReplace = 32;       // replace the selected row's input
+// Recording modes: where each recorded event goes in the editor's action list.
+inline constexpr uint32_t kMacroAppend = 4;         // at the end
+inline constexpr uint32_t kMacroInsertBefore = 8;   // before the selected row
+inline constexpr uint32_t kMacroInsertAfter = 16;   // after it
+inline constexpr uint32_t kMacroReplace = 32;       // into the selected row, replacing its input
 inline constexpr uint32_t kMouseSingleKey = 256;
 inline constexpr uint32_t kMouseHitKey = 512;
 inline constexpr uint32_t kMouseMacro = 1024;
 }  // namespace hook_mode
-
-// Macro event types.
-namespace macro_type {
-inline constexpr uint8_t kMouseButton = 1;
-inline constexpr uint8_t kMoveHorizontal = 4;
-inline constexpr uint8_t kMoveVertical = 5;
-inline constexpr uint8_t kModifier = 9;
-inline constexpr uint8_t kKey = 10;
-}  // namespace macro_type
-
-// One row of the mouse action table: the vocabulary of mouse events in macros. The code holds
-// the pressed flag in bit 7 and the event type in bits 0-6; message is 0 for the pointer moves.
-struct MouseActionRow {
-  uint32_t message;
-  uint8_t buttonBit;
-  uint8_t code;
-  const char* nameKey;
-};
-inline constexpr size_t kMouseActionRows = 14;  // 0-9 buttons (down, up), 10-13 pointer moves
-std::span<const MouseActionRow> MouseActionTable();
 
 // A capture mode's repeat memories. Each recording mode remembers the last key pressed and the
 // last mouse message accepted, to drop auto-repeats of a held key and the second of two extra
@@ -135,6 +115,10 @@ class CaptureClock {
   // The delay of the captured event that gets a row now: the constant, 0, or the milliseconds
   // since the last one (or since the start), at most 65535.
   uint16_t NextDelay();
+
+  // What a new row's delay field shows until the next event's gap reaches it: the constant in
+  // the constant mode, else 0.
+  uint16_t NewRowDelay() const { return mode_ == CaptureDelayMode::Constant ? constant_ : 0; }
 
   CaptureDelayMode DelayMode() const { return mode_; }
   // The constant delay (also what hand-inserted rows get).

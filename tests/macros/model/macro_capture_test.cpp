@@ -221,7 +221,8 @@ TEST(CaptureClock, RecordedGapsRunFromTheStartAndFromEachEventUpTo65535) {
   ManualClock time(5000);
   CaptureClock clock(time);
   EXPECT_EQ(clock.Start(CaptureDelayMode::Recorded, "30"), std::nullopt) << "only the constant mode reads the field";
-  EXPECT_EQ(clock.ConstantDelay(), kInitialConstantDelayMs);
+  EXPECT_EQ(clock.ConstantDelay(), 50);
+  EXPECT_EQ(clock.NewRowDelay(), 0);
   struct Step {
     int64_t advance;
     uint16_t delay;
@@ -242,6 +243,7 @@ TEST(CaptureClock, ConstantAndNoneIgnoreTheTime) {
   CaptureClock clock(time);
   EXPECT_EQ(clock.Start(CaptureDelayMode::Constant, "30"), std::optional<std::string>("30"));
   EXPECT_EQ(clock.DelayMode(), CaptureDelayMode::Constant);
+  EXPECT_EQ(clock.NewRowDelay(), 30);
   for (int64_t gap : {0, 500, 80'000}) {
     time.Advance(gap);
     EXPECT_EQ(clock.NextDelay(), 30);
@@ -253,6 +255,7 @@ TEST(CaptureClock, ConstantAndNoneIgnoreTheTime) {
   clock.Start(CaptureDelayMode::None, "7");
   time.Advance(300);
   EXPECT_EQ(clock.NextDelay(), 0);
+  EXPECT_EQ(clock.NewRowDelay(), 0);
   EXPECT_EQ(clock.ConstantDelay(), 65535) << "the constant is kept for hand inserts";
 }
 
