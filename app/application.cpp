@@ -49,8 +49,8 @@ class ScriptedFileChooser final : public FileChooser {
 // The script's view of the running program.
 class AppScriptHost final : public ScriptHost {
  public:
-  AppScriptHost(CMainWnd& window, DemoDevices* demo, ScriptedFileChooser& chooser)
-      : window_(window), demo_(demo), chooser_(chooser) {}
+  AppScriptHost(CMainWnd& window, DemoDevices* demo, ScriptedFileChooser& chooser, InjectedInputCapture& input)
+      : window_(window), demo_(demo), chooser_(chooser), input_(input) {}
 
   // "kind:name" is the control of that kind's page; a plain name is looked for on the page that
   // is shown first, since every page has its own lighting panel, then in the whole window.
@@ -91,6 +91,17 @@ class AppScriptHost final : public ScriptHost {
   void Quit() override { quit_ = true; }
   void QueueFileChoice(const std::string& path) override { chooser_.Queue(path); }
   bool Ended() override { return window_.GetHWND() == kNoWindow; }
+  bool InjectInput(InputEvent event) override {
+    event.timeMs = ui::CPaintManagerUI::GetLoop().GetClock().NowMs();
+    const bool taken = input_.Push(event);
+    ui::CPaintManagerUI::GetLoop().RunPending();  // handled as soon as the UI thread is free
+    return taken;
+  }
+  std::optional<ui::RECT> ScreenRectOf(ui::CControlUI& control) override {
+    const std::optional<ScreenRect> rect = ScreenRectOfControl(control);
+    if (!rect) return std::nullopt;
+    return ui::RECT{rect->left, rect->top, rect->right, rect->bottom};
+  }
 
  private:
   CBrevinUSBDevice* PageOfKind(std::string_view kind) {
@@ -106,6 +117,7 @@ class AppScriptHost final : public ScriptHost {
   CMainWnd& window_;
   DemoDevices* demo_;
   ScriptedFileChooser& chooser_;
+  InjectedInputCapture& input_;
   bool quit_ = false;
 };
 
@@ -218,8 +230,13 @@ int RunApplication(const ApplicationOptions& options) {
   }
 
   auto scriptedChooser = std::make_shared<ScriptedFileChooser>();
+  // A script's input comes from its own lines, never from the keyboard of the machine.
+  auto scriptedInput = std::make_shared<InjectedInputCapture>();
   MainWindowServices services;
-  if (!options.script.empty()) services.fileChooser = scriptedChooser;
+  if (!options.script.empty()) {
+    services.fileChooser = scriptedChooser;
+    services.makeInputCapture = [scriptedInput] { return scriptedInput; };
+  }
   CreateSettingsKeyOnFirstStart(services.settings, DefaultDataFolder() + "Language.config", UserLocale());
   services.backend = backends;
   services.createTray = !unattended;
@@ -250,7 +267,7 @@ int RunApplication(const ApplicationOptions& options) {
           std::fprintf(stderr, "vantor-t518: cannot read script %s\n", options.script.c_str());
           status = 1;
         } else {
-          AppScriptHost host(*window, demo.get(), *scriptedChooser);
+          AppScriptHost host(*window, demo.get(), *scriptedChooser, *scriptedInput);
           loop.RunUntil([&] { return window->IsInitialised(); }, 5000);
           status = RunScript(in, host, std::cerr, options.script).ExitCode();
         }

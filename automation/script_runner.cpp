@@ -7,8 +7,11 @@
 #include <limits>
 #include <variant>
 
+#include <linux/input-event-codes.h>
+
 #include "automation/demo_devices.h"
 #include "controls/device_key_button.h"
+#include "platform/input_keymap.h"
 #include "ui/ui_combo.h"
 #include "ui/ui_container.h"
 #include "ui/ui_label.h"
@@ -450,6 +453,97 @@ Parsed ParseChooseFile(const Args& a) {
           {}};
 }
 
+// Mouse buttons by name; back and forward as mice report their side buttons.
+constexpr std::pair<std::string_view, uint16_t> kButtons[] = {
+    {"left", BTN_LEFT}, {"right", BTN_RIGHT}, {"middle", BTN_MIDDLE}, {"back", BTN_SIDE}, {"forward", BTN_EXTRA},
+};
+
+// Where the pointer is for a mouse event: X Y, the middle of a control, or (0, 0).
+struct PointerPlace {
+  std::string control;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+bool ParsePointerPlace(const Args& a, size_t first, PointerPlace& place, std::string& error) {
+  if (a.size() == first) return true;
+  if (a.size() == first + 1) {
+    place.control = a[first];
+    return true;
+  }
+  int64_t x = 0, y = 0;
+  constexpr int64_t kLow = std::numeric_limits<int32_t>::min(), kHigh = std::numeric_limits<int32_t>::max();
+  if (!ParseInt(a[first], x) || !ParseInt(a[first + 1], y) || x < kLow || x > kHigh || y < kLow || y > kHigh) {
+    error = "'" + a[first] + " " + a[first + 1] + "' is no screen position (two decimal numbers)";
+    return false;
+  }
+  place.x = static_cast<int32_t>(x);
+  place.y = static_cast<int32_t>(y);
+  return true;
+}
+
+StepOutcome Inject(ScriptHost& host, InputEvent event, const PointerPlace& place) {
+  if (!place.control.empty()) {
+    CControlUI* control = host.FindControl(place.control);
+    if (!control) return Fail("no control named " + place.control);
+    const std::optional<ui::RECT> rect = host.ScreenRectOf(*control);
+    if (!rect) return Fail("cannot tell where " + place.control + " is on the screen");
+    event.mouse.x = rect->left + rect->Width() / 2;
+    event.mouse.y = rect->top + rect->Height() / 2;
+  } else if (event.kind == InputEvent::Kind::Mouse) {
+    event.mouse.x = place.x;
+    event.mouse.y = place.y;
+  }
+  // Nothing capturing is no failure: the real event would go to other programs.
+  host.InjectInput(event);
+  return {};
+}
+
+Parsed ParseInput(const Args& a) {
+  const std::string& kind = a[0];
+  auto pressedOf = [](const std::string& token, bool& pressed) {
+    pressed = token == "down";
+    return token == "down" || token == "up";
+  };
+  InputEvent event;
+  PointerPlace place;
+  std::string error;
+  bool pressed = false;
+  if (kind == "key") {
+    if (a.size() != 3) return Malformed("usage: input key KEY down|up");
+    const std::optional<uint16_t> code = LinuxKeyCodeFromName(a[1]);
+    if (!code) {
+      return Malformed("unknown key '" + a[1] +
+                       "' (keys are named as in linux/input-event-codes.h: a, leftctrl, kpenter, volumeup, ...)");
+    }
+    if (!pressedOf(a[2], pressed)) return Malformed("'" + a[2] + "' is neither down nor up");
+    const std::optional<KeyInput> key = KeyInputFromLinux(*code, pressed);
+    if (!key) return Malformed("capture reports no key '" + a[1] + "'");
+    event.kind = InputEvent::Kind::Key;
+    event.key = *key;
+  } else if (kind == "button") {
+    if (a.size() < 3 || a.size() > 5) return Malformed("usage: input button BUTTON down|up [X Y|CONTROL]");
+    const auto* button =
+        std::find_if(std::begin(kButtons), std::end(kButtons), [&](const auto& b) { return b.first == a[1]; });
+    if (button == std::end(kButtons)) {
+      return Malformed("unknown button '" + a[1] + "'; use left, right, middle, back or forward");
+    }
+    if (!pressedOf(a[2], pressed)) return Malformed("'" + a[2] + "' is neither down nor up");
+    if (!ParsePointerPlace(a, 3, place, error)) return Malformed(error);
+    event.kind = InputEvent::Kind::Mouse;
+    event.mouse = *ButtonInputFromLinux(button->second, pressed);
+  } else if (kind == "wheel") {
+    if (a.size() < 2 || a.size() > 4) return Malformed("usage: input wheel up|down [X Y|CONTROL]");
+    if (a[1] != "up" && a[1] != "down") return Malformed("'" + a[1] + "' is neither up nor down");
+    if (!ParsePointerPlace(a, 2, place, error)) return Malformed(error);
+    event.kind = InputEvent::Kind::Mouse;
+    event.mouse = WheelInput(a[1] == "up" ? 1 : -1);
+  } else {
+    return Malformed("unknown input '" + kind + "'; use key, button or wheel");
+  }
+  return {[event, place](ScriptHost& host) { return Inject(host, event, place); }, {}};
+}
+
 Parsed ParseQuit(const Args&) {
   return {[](ScriptHost& host) {
             host.Quit();
@@ -478,6 +572,7 @@ constexpr CommandRow kCommands[] = {
     {"expect-sim", "KIND REGION OFFSET HEX...", 4, kAnyCount, ParseExpectSim},
     {"screenshot", "FILE", 1, 1, ParseScreenshot},
     {"choose-file", "PATH", 1, 1, ParseChooseFile},
+    {"input", "key KEY down|up | button BUTTON down|up [X Y|CONTROL] | wheel up|down [X Y|CONTROL]", 2, 5, ParseInput},
     {"quit", "", 0, 0, ParseQuit},
 };
 

@@ -16,6 +16,9 @@
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
 //   screenshot FILE                             the main window as PNG
 //   choose-file PATH                            the next file dialog answers PATH ("" cancels)
+//   input key KEY down|up                       a key (Linux name: a, leftctrl, kpenter, ...)
+//   input button BUTTON down|up [X Y|CONTROL]   left | right | middle | back | forward
+//   input wheel up|down [X Y|CONTROL]           one notch; the pointer at X Y or CONTROL's middle
 //   quit                                        ends the script here
 //
 // CONTROL is a name on the shown page (else anywhere in the window), or KIND:NAME on that kind's
@@ -31,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/input_capture.h"
 #include "ui/ui_control.h"
 
 namespace vantor {
@@ -59,6 +63,13 @@ class ScriptHost {
   virtual bool Ended() { return false; }
   // The next file dialog of the program answers path; dialogs with nothing queued are cancelled.
   virtual void QueueFileChoice(const std::string& path) = 0;
+  // Hands event to the program's input capture as a capture backend hands on what it read from
+  // a device (the host stamps its time), then lets the program handle it. False when nothing
+  // captures input now: the event reaches no one.
+  virtual bool InjectInput(InputEvent event) = 0;
+  // The control's rectangle in screen coordinates, the ones mouse events carry; nothing when
+  // the window cannot tell.
+  virtual std::optional<ui::RECT> ScreenRectOf(ui::CControlUI& control) = 0;
 };
 
 // What one step did: failure empty when the line held; stop ends the script after it.

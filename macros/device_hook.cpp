@@ -1,6 +1,9 @@
 #include "macros/device_hook.h"
 
 #include "base/debug_trace.h"
+#include "ui/ui_control.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_window.h"
 
 namespace vantor {
 namespace {
@@ -64,6 +67,44 @@ uint32_t MouseHookMessage(uint32_t mode) {
     case hook_mode::kMacroReplace: return numbers[kMouseMacroSingle];
     default: return 0;
   }
+}
+
+std::optional<HookMessageKind> DescribeHookMessage(uint32_t message) {
+  if (message == 0) return std::nullopt;
+  for (const uint32_t mode : {hook_mode::kSingleKey, hook_mode::kHitKey, hook_mode::kMacroAppend,
+                              hook_mode::kMacroInsertBefore, hook_mode::kMacroInsertAfter, hook_mode::kMacroReplace,
+                              hook_mode::kMouseSingleKey, hook_mode::kMouseHitKey, hook_mode::kMouseMacro}) {
+    if (KeyboardHookMessage(mode) == message) return HookMessageKind{mode, true};
+    if (MouseHookMessage(mode) == message) return HookMessageKind{mode, false};
+  }
+  return std::nullopt;
+}
+
+std::optional<CapturedEvent> CaptureHookMessage(uint32_t message, WParam wParam, LParam lParam,
+                                                const std::optional<ScreenRect>& stopButton,
+                                                CaptureMemories& memories) {
+  using namespace input;
+  const std::optional<HookMessageKind> kind = DescribeHookMessage(message);
+  if (!kind || lParam == 0 || wParam > UINT32_MAX) return std::nullopt;
+  const auto inputMessage = static_cast<uint32_t>(wParam);
+  if (kind->keyboard) {
+    const auto* record = reinterpret_cast<const KeyboardHookRecord*>(lParam);
+    const bool pressed = inputMessage == WM_KEYDOWN || inputMessage == WM_SYSKEYDOWN;
+    return CaptureKeyboard(kind->mode, pressed, record->scanCode, (record->flags & LLKHF_EXTENDED) != 0, memories);
+  }
+  const auto* record = reinterpret_cast<const MouseHookRecord*>(lParam);
+  return CaptureMouse(kind->mode, inputMessage, HighWord(record->mouseData), record->x, record->y, stopButton,
+                      memories);
+}
+
+std::optional<ScreenRect> ScreenRectOfControl(const ui::CControlUI& control) {
+  const ui::CPaintManagerUI* manager = control.GetManager();
+  const ui::CWindowWnd* window = manager ? ui::CWindowWnd::FromHandle(manager->GetPaintWindow()) : nullptr;
+  if (!window) return std::nullopt;
+  ui::RECT rect = control.GetPos();
+  const ui::RECT frame = window->GetWindowRect();
+  rect.Offset(frame.left, frame.top);
+  return ScreenRect{rect.left, rect.top, rect.right, rect.bottom};
 }
 
 CDeviceHook::CDeviceHook(MessageLoop& loop, std::shared_ptr<InputCaptureBackend> capture)

@@ -7,6 +7,10 @@
 // during the call. Every key but the lock keys is withheld from all programs, this one
 // included, while the keyboard hook is installed.
 //
+// A macro capture (modes 4, 8, 16, 32) reads its messages with CaptureHookMessage. It ends with
+// Uninstall, which a message's handler may call too (the editor at its row limit): what was read
+// after the message it handles is then dropped.
+//
 // The capture thread only queues events; they are sent from the UI thread, as a Windows hook
 // procedure runs on the thread that installed it, so handlers and the hook state never meet
 // another thread.
@@ -16,25 +20,18 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "base/message_loop.h"
+#include "macros/model/macro_capture.h"
 #include "platform/input_capture.h"
 
 namespace vantor {
 
-// Capture modes: one is active while the hooks are installed.
-namespace hook_mode {
-inline constexpr uint32_t kSingleKey = 1;      // the key assignment panel learns one key
-inline constexpr uint32_t kHitKey = 2;
-inline constexpr uint32_t kMacroAppend = 4;
-inline constexpr uint32_t kMacroInsertBefore = 8;
-inline constexpr uint32_t kMacroInsertAfter = 16;
-inline constexpr uint32_t kMacroReplace = 32;
-inline constexpr uint32_t kMouseSingleKey = 256;
-inline constexpr uint32_t kMouseHitKey = 512;
-inline constexpr uint32_t kMouseMacro = 1024;
-}  // namespace hook_mode
+namespace ui {
+class CControlUI;
+}
 
 // The registered hook messages, in the order the program registers them (the main window lets
 // all of them through). The fifth "UWM_MOUSE..." name repeats the first and gets its number.
@@ -67,6 +64,27 @@ const std::array<uint32_t, kHookMessageCount>& HookMessageNumbers();
 // The message that carries a mode's keyboard or mouse events; 0 when the mode has none.
 uint32_t KeyboardHookMessage(uint32_t mode);
 uint32_t MouseHookMessage(uint32_t mode);
+
+// Which mode sends a hook message, and whether it carries a key (else a mouse button).
+struct HookMessageKind {
+  uint32_t mode = 0;
+  bool keyboard = false;
+};
+// Nothing for the registered messages that no mode sends, and for any other message.
+std::optional<HookMessageKind> DescribeHookMessage(uint32_t message);
+
+// A hook message of a recording mode, with the record its lParam points at, as a macro capture
+// reads it (macros/model/macro_capture.h): the captured event, or nothing when the rules drop
+// it or the message belongs to no recording mode. stopButton: the editor's stop button on the
+// screen, when it can be told.
+std::optional<CapturedEvent> CaptureHookMessage(uint32_t message, WParam wParam, LParam lParam,
+                                                const std::optional<ScreenRect>& stopButton,
+                                                CaptureMemories& memories = ProcessCaptureMemories());
+
+// Where a control is on the screen, in the coordinates of the pointer positions that the hooks
+// report: its place in its window offset by the window's top-left corner. Nothing for a control
+// outside any window.
+std::optional<ScreenRect> ScreenRectOfControl(const ui::CControlUI& control);
 
 class CDeviceHook {
  public:

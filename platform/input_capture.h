@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,13 @@ struct InputEvent {
   KeyInput key;        // Kind::Key
   MouseInput mouse;    // Kind::Mouse
 };
+
+// What every backend reports for a Linux key or button code (linux/input-event-codes.h) as it
+// reads it from a device, and for wheel notches (positive: away from the user); nothing for a
+// code that capture does not report.
+std::optional<KeyInput> KeyInputFromLinux(uint16_t code, bool pressed);
+std::optional<MouseInput> ButtonInputFromLinux(uint16_t code, bool pressed);
+MouseInput WheelInput(int32_t notches);
 
 // Receives the events in order, on the capture's own thread. It must not wait for the UI
 // thread: Stop, called there, waits for the capture thread.

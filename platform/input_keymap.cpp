@@ -1,9 +1,12 @@
 #include "platform/input_keymap.h"
 
+#include <libevdev/libevdev.h>
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <string>
 
 namespace vantor {
 namespace {
@@ -182,6 +185,15 @@ std::span<const LinuxKeyMapping> LinuxKeyTable() { return kKeys; }
 std::optional<WindowsKey> WindowsKeyFromLinux(uint16_t linuxCode) {
   if (linuxCode >= kLookupSize || kLookup[linuxCode] < 0) return std::nullopt;
   return kKeys[static_cast<size_t>(kLookup[linuxCode])].key;
+}
+
+std::optional<uint16_t> LinuxKeyCodeFromName(std::string_view name) {
+  std::string full;
+  for (char c : name) full += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!full.starts_with("KEY_")) full.insert(0, "KEY_");
+  const int code = libevdev_event_code_from_name(EV_KEY, full.c_str());
+  if (code < 0) return std::nullopt;
+  return static_cast<uint16_t>(code);
 }
 
 }  // namespace vantor

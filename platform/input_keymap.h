@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace vantor {
 
@@ -25,6 +26,10 @@ struct LinuxKeyMapping {
 std::span<const LinuxKeyMapping> LinuxKeyTable();
 
 std::optional<WindowsKey> WindowsKeyFromLinux(uint16_t linuxCode);
+
+// The Linux key code of a key's name as linux/input-event-codes.h spells it, with or without
+// its "KEY_" and in any case ("a", "leftctrl", "KEY_KPENTER"); nothing for an unknown name.
+std::optional<uint16_t> LinuxKeyCodeFromName(std::string_view name);
 
 // X11 key codes are the kernel's key codes offset by 8.
 inline constexpr uint16_t kX11KeycodeOffset = 8;

@@ -38,13 +38,10 @@ bool ButtonMessage(int button, bool pressed, MouseInput& mouse) {
     case 2: mouse.message = pressed ? WM_MBUTTONDOWN : WM_MBUTTONUP; return true;
     case 3: mouse.message = pressed ? WM_RBUTTONDOWN : WM_RBUTTONUP; return true;
     case 4:
-    case 5: {
+    case 5:
       if (!pressed) return false;  // a wheel step is one press and its release
-      const auto delta = static_cast<int16_t>(button == 4 ? WHEEL_DELTA : -WHEEL_DELTA);
-      mouse.message = WM_MOUSEWHEEL;
-      mouse.mouseData = static_cast<uint32_t>(static_cast<uint16_t>(delta)) << 16;
+      mouse = WheelInput(button == 4 ? 1 : -1);
       return true;
-    }
     case 8:
       mouse.message = pressed ? WM_XBUTTONDOWN : WM_XBUTTONUP;
       mouse.mouseData = static_cast<uint32_t>(XBUTTON1) << 16;
@@ -63,11 +60,11 @@ bool Translate(int type, const XIRawEvent* raw, InputEvent& captured) {
     case XI_RawKeyPress:
     case XI_RawKeyRelease: {
       if (raw->detail < kX11KeycodeOffset) return false;
-      const std::optional<WindowsKey> key =
-          WindowsKeyFromLinux(static_cast<uint16_t>(raw->detail - kX11KeycodeOffset));
+      const std::optional<KeyInput> key =
+          KeyInputFromLinux(static_cast<uint16_t>(raw->detail - kX11KeycodeOffset), type == XI_RawKeyPress);
       if (!key) return false;
       captured.kind = InputEvent::Kind::Key;
-      captured.key = KeyInput{key->scanCode, key->extended, key->virtualKey, type == XI_RawKeyPress};
+      captured.key = *key;
       return true;
     }
     case XI_RawButtonPress:
@@ -179,7 +176,7 @@ bool XInputCapture::Start(const InputCaptureRequest& request, InputSink sink, st
     // may hold the keyboard).
     if (!connection_->grabbed) {
       DebugTrace("input capture (xinput2): keyboard grab refused (" + std::to_string(status) +
-                 "): keys are not withheld");
+                 "): keys also reach other programs while capture runs");
     }
   }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"Unplug", "unplug pad", nullptr},
                       LineCase{"ExpectSimDecimal", "expect-sim mouse info 5 0c", nullptr},
                       LineCase{"ExpectSimHex", "expect-sim pad settings 0x1F 00 01Ff", nullptr},
-                      LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr}),
+                      LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr},
+                      LineCase{"InputKey", "input key a down", nullptr},
+                      LineCase{"InputKeyByItsFullName", "input key KEY_LEFTCTRL up", nullptr},
+                      LineCase{"InputButtonAt", "input button back down 10 -20", nullptr},
+                      LineCase{"InputButtonOnAControl", "input button left up add_btn", nullptr},
+                      LineCase{"InputWheel", "input wheel down", nullptr}),
     [](const ::testing::TestParamInfo<LineCase>& tc) { return std::string(tc.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"QuitWithArgument", "quit now", "usage: quit"},
                       LineCase{"UnclosedQuote", R"(set a text "My profile)", "not closed"},
                       LineCase{"TextAfterQuote", R"(set a text "My"profile)", "right after the closing quote"},
-                      LineCase{"QuoteInWord", R"(set a te"xt" b)", "quote inside a word"}),
+                      LineCase{"QuoteInWord", R"(set a te"xt" b)", "quote inside a word"},
+                      LineCase{"InputAlone", "input", "usage: input key KEY down|up"},
+                      LineCase{"InputUnknownKind", "input mouse left down", "unknown input 'mouse'"},
+                      LineCase{"InputUnknownKey", "input key nokey down", "unknown key 'nokey'"},
+                      LineCase{"InputKeyCaptureDoesNotReport", "input key prog1 down", "capture reports no key 'prog1'"},
+                      LineCase{"InputKeyNeitherDownNorUp", "input key a press", "'press' is neither down nor up"},
+                      LineCase{"InputKeyWithAPlace", "input key a down 1 2", "usage: input key KEY down|up"},
+                      LineCase{"InputUnknownButton", "input button thumb down", "unknown button 'thumb'"},
+                      LineCase{"InputButtonWithoutAction", "input button left", "usage: input button BUTTON down|up"},
+                      LineCase{"InputButtonBadPlace", "input button left down 10 x", "'10 x' is no screen position"},
+                      LineCase{"InputButtonPlaceTooFar", "input button left up 1 4294967296", "is no screen position"},
+                      LineCase{"InputWheelSideways", "input wheel left", "'left' is neither up nor down"}),
     [](const ::testing::TestParamInfo<LineCase>& tc) { return std::string(tc.param.name); });
 
 TEST(ScriptParse, SkipsCommentsAndBlankLinesButCountsThem) {
@@ -213,6 +230,25 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   void Quit() override { calls.push_back("Quit"); }
   void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
   bool Ended() override { return ended; }
+  // Nothing captures: the lines hold all the same.
+  bool InjectInput(InputEvent event) override {
+    char text[64];
+    if (event.kind == InputEvent::Kind::Key) {
+      std::snprintf(text, sizeof text, "Input key %02X%s vk %02X %s", event.key.scanCode,
+                    event.key.extended ? " ext" : "", event.key.virtualKey, event.key.pressed ? "down" : "up");
+    } else {
+      std::snprintf(text, sizeof text, "Input mouse %04X at %d,%d data %08X", event.mouse.message, event.mouse.x,
+                    event.mouse.y, event.mouse.mouseData);
+    }
+    calls.push_back(text);
+    return false;
+  }
+  // The window's top-left corner is at (1000, 500) on the screen.
+  std::optional<ui::RECT> ScreenRectOf(CControlUI& control) override {
+    ui::RECT rect = control.GetPos();
+    rect.Offset(1000, 500);
+    return rect;
+  }
   bool endDuringWait = false;  // the program is asked to end while the script waits
   bool ended = false;
 
@@ -447,8 +483,34 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Screenshot /nonexistent-folder/shot.png"}, "could not write /nonexistent-folder/shot.png"},
         HostCallCase{"ChooseFile", "choose-file /tmp/a.json\nchoose-file \"\"", {"QueueFileChoice /tmp/a.json", "QueueFileChoice "}, ""},
         // A malformed line reaches nothing.
-        HostCallCase{"MalformedWait", "wait soon", {}, "'soon' is not a number of milliseconds"}),
+        HostCallCase{"MalformedWait", "wait soon", {}, "'soon' is not a number of milliseconds"},
+        // Keys and buttons arrive as the capture backends report them.
+        HostCallCase{"InputKeys",
+                     "input key a down\ninput key RightCtrl up\ninput key kpenter down\ninput key capslock up",
+                     {"Input key 1E vk 41 down", "Input key 1D ext vk A3 up", "Input key 1C ext vk 0D down",
+                      "Input key 3A vk 14 up"},
+                     ""},
+        HostCallCase{"InputButtons",
+                     "input button left down\ninput button right up 5 -6\ninput button middle down 7 8\n"
+                     "input button back up 1 2\ninput button forward down -3 4",
+                     {"Input mouse 0201 at 0,0 data 00000000", "Input mouse 0205 at 5,-6 data 00000000",
+                      "Input mouse 0207 at 7,8 data 00000000", "Input mouse 020C at 1,2 data 00010000",
+                      "Input mouse 020B at -3,4 data 00020000"},
+                     ""},
+        HostCallCase{"InputWheel", "input wheel up\ninput wheel down 3 4",
+                     {"Input mouse 020A at 0,0 data 00780000", "Input mouse 020A at 3,4 data FF880000"}, ""},
+        HostCallCase{"InputOnAMissingControl", "input button left down nowhere", {}, "no control named nowhere"}),
     [](const ::testing::TestParamInfo<HostCallCase>& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScriptRunTest, InputOnAControlHappensAtItsMiddleOnTheScreen) {
+  const ui::RECT rect = pm->FindControl("add_btn")->GetPos();
+  ASSERT_FALSE(rect.IsEmpty());
+  EXPECT_EQ(RunLine("input button left down add_btn"), "");
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Input mouse 0201 at %d,%d data 00000000",
+                1000 + (rect.left + rect.right) / 2, 500 + (rect.top + rect.bottom) / 2);
+  EXPECT_EQ(host.calls, std::vector<std::string>{expected});
+}
 
 TEST_F(ScriptRunTest, ScreenshotWritesAPicture) {
   const std::filesystem::path path =

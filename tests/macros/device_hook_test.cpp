@@ -1,15 +1,26 @@
 #include "macros/device_hook.h"
 
 #include <gtest/gtest.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
+#include <linux/input-event-codes.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <thread>
+
+#include "platform/input_evdev.h"
+#include "platform/input_xinput.h"
+#include "tests/platform/xvfb_server.h"
+#include "ui/ui.h"
 
 namespace vantor {
 namespace {
 
 using namespace input;
+using testing::OnPath;
+using testing::XvfbServer;
 
 // What the target window saw of one message, copied during the call (the records live only
 // that long).
@@ -286,6 +297,296 @@ TEST_F(DeviceHookTest, EventsFromTheCaptureThreadAreSentOnTheLoopThreadInOrder) 
   EXPECT_EQ(received[1].wParam, WM_LBUTTONDOWN);
   EXPECT_EQ(received[2].wParam, WM_KEYUP);
   for (const Received& r : received) EXPECT_EQ(r.thread, std::this_thread::get_id());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording: the hook's messages read by the capture rules, as the macro editor reads them.
+
+std::string Describe(const std::optional<CapturedEvent>& captured) {
+  if (!captured) return "-";
+  return std::string(captured->nameKey) + (captured->event.pressed ? " down" : " up");
+}
+
+// Stands for the main window and its editor: reads each hook message with the capture rules.
+class RecordingThroughHook : public ::testing::Test {
+ protected:
+  RecordingThroughHook() {
+    target = loop.AddTarget([this](uint32_t message, WParam wParam, LParam lParam, bool&) -> LResult {
+      const std::optional<HookMessageKind> kind = DescribeHookMessage(message);
+      modes.push_back(kind ? kind->mode : 0);
+      const std::optional<CapturedEvent> event = CaptureHookMessage(message, wParam, lParam, kStopButton, memories);
+      if (!event) return 0;
+      captured.push_back(Describe(event));
+      // The editor's row limit: the recording ends by itself.
+      if (captured.size() == rowLimit) hook->Uninstall();
+      return 0;
+    });
+  }
+
+  // Lets the loop run until n messages have reached the window (a few seconds at most).
+  bool WaitForMessages(size_t n) {
+    return loop.RunUntil([&] { return modes.size() >= n; }, 5000);
+  }
+
+  static constexpr ScreenRect kStopButton{100, 50, 160, 70};
+  MessageLoop loop;
+  std::shared_ptr<InjectedInputCapture> capture = std::make_shared<InjectedInputCapture>();
+  std::unique_ptr<CDeviceHook> hook = std::make_unique<CDeviceHook>(loop, capture);
+  CaptureMemories memories;
+  WindowHandle target = kNoWindow;
+  size_t rowLimit = 0;
+  std::vector<uint32_t> modes;  // of each message that arrived
+  std::vector<std::string> captured;
+};
+
+struct RecordingCase {
+  uint32_t mode;
+  size_t messages;  // how many reach the window
+  std::vector<std::string> captured;
+};
+
+class RecordingModes : public RecordingThroughHook, public ::testing::WithParamInterface<RecordingCase> {};
+
+TEST_P(RecordingModes, KeepOnlyWhatAMacroRecords) {
+  const RecordingCase& c = GetParam();
+  ASSERT_TRUE(hook->Install(c.mode, target));
+  const InputEvent volumeUp = Key(0x30, 0xAF, true, true);
+  InputEvent volumeUpRelease = volumeUp;
+  volumeUpRelease.key.pressed = false;
+  for (const InputEvent& event :
+       {kKeyA, kKeyA, volumeUp, volumeUpRelease, Key(0x1E, 0x41, false),   // A held, a media key between
+        Mouse(WM_LBUTTONDOWN, 120, 60), Mouse(WM_LBUTTONUP, 120, 60),      // the click that stops
+        Mouse(WM_RBUTTONDOWN, 120, 60), Mouse(WM_RBUTTONUP, 120, 60),      // a right click there
+        Mouse(WM_XBUTTONDOWN, 0, 0, 1u << 16), Mouse(WM_XBUTTONDOWN, 0, 0, 2u << 16),  // back, then forward
+        Mouse(WM_XBUTTONUP, 0, 0, 1u << 16), Mouse(WM_XBUTTONUP, 0, 0, 2u << 16),
+        Mouse(WM_MOUSEWHEEL, 0, 0, 0xFF88u << 16)}) {
+    capture->Push(event);
+  }
+  loop.RunPending();
+  EXPECT_EQ(modes, std::vector<uint32_t>(c.messages, c.mode));
+  EXPECT_EQ(captured, c.captured);
+}
+
+const std::vector<std::string> kRecorded = {"keyboard_key_A down", "keyboard_key_A up",  "mouse_key_right down",
+                                            "mouse_key_right up",  "mouse_key_back down", "mouse_key_back up"};
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordingModes,
+                         ::testing::Values(RecordingCase{hook_mode::kMacroAppend, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroInsertBefore, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroInsertAfter, 14, kRecorded},
+                                           RecordingCase{hook_mode::kMacroReplace, 14, kRecorded},
+                                           // The key panel's mode: its keys arrive, nothing is recorded.
+                                           RecordingCase{hook_mode::kSingleKey, 5, {}}),
+                         [](const ::testing::TestParamInfo<RecordingCase>& tc) {
+                           return "Mode" + std::to_string(tc.param.mode);
+                         });
+
+TEST_F(RecordingThroughHook, EndsAtTheRowLimitAndGivesTheKeyboardBack) {
+  rowLimit = 3;
+  ASSERT_TRUE(hook->Install(hook_mode::kMacroInsertAfter, target));
+  for (const InputEvent& event : {kKeyA, Key(0x1E, 0x41, false), kLeftDown, Mouse(WM_LBUTTONUP), kKeyA}) {
+    ASSERT_TRUE(capture->Push(event));
+  }
+  loop.RunPending();
+  EXPECT_EQ(captured, (std::vector<std::string>{"keyboard_key_A down", "keyboard_key_A up", "mouse_key_left down"}));
+  EXPECT_EQ(modes.size(), 3u) << "what was read after the limit reaches no one";
+  EXPECT_FALSE(capture->Running()) << "keys stay withheld after the recording ended";
+  EXPECT_FALSE(hook->KeyboardHookInstalled());
+  EXPECT_FALSE(capture->Push(kKeyA));
+}
+
+// Recording for real: XInput2 on an X server of the test's own, driven by xdotool.
+class X11Recording : public RecordingThroughHook {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/setup.sh installs it)";
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed (scripts/setup.sh installs it)";
+    ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+    hook = std::make_unique<CDeviceHook>(loop, std::make_shared<XInputCapture>(server.Name()));
+  }
+  void TearDown() override { hook.reset(); }  // before the server goes
+
+  bool Xdotool(const std::string& arguments) {
+    const std::string command =
+        "DISPLAY=" + server.Name() + " timeout 5 xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
+  XvfbServer server;
+};
+
+TEST_F(X11Recording, RecordsKeysAndButtonsButNotTheClickOnTheStopButton) {
+  ASSERT_TRUE(hook->Install(hook_mode::kMacroAppend, target)) << hook->FailureReason();
+  // Each step waits for its messages, so that the pointer is where the step left it.
+  struct Step {
+    const char* xdotool;
+    size_t messagesAfter;
+  } steps[] = {
+      {"keydown a keydown s keyup a keyup s", 4},
+      {"mousemove 130 60 click 1", 6},  // on the stop button
+      {"click 3", 8},
+      {"mousemove 400 300 click 1", 10},
+      {"click 8 click 9", 14},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.xdotool);
+    ASSERT_TRUE(Xdotool(step.xdotool));
+    ASSERT_TRUE(WaitForMessages(step.messagesAfter)) << modes.size() << " messages";
+  }
+  EXPECT_EQ(modes, std::vector<uint32_t>(14, hook_mode::kMacroAppend));
+  EXPECT_EQ(captured, (std::vector<std::string>{
+                          "keyboard_key_A down", "keyboard_key_S down", "keyboard_key_A up",
+                          "keyboard_key_S up", "mouse_key_right down", "mouse_key_right up",
+                          "mouse_key_left down", "mouse_key_left up", "mouse_key_back down",
+                          "mouse_key_back up", "mouse_key_forward down", "mouse_key_forward up"}));
+}
+
+// Recording for real through the kernel: a keyboard and a mouse made with uinput, read by the
+// evdev capture. Only these two devices are opened, so that no real keyboard is grabbed.
+class UinputDevice {
+ public:
+  // Makes a device of that name with the keys (or buttons) and relative axes; the reason when
+  // the machine does not allow it.
+  bool Make(const char* name, std::initializer_list<unsigned> keys, std::initializer_list<unsigned> axes,
+            std::string& reason) {
+    libevdev* model = libevdev_new();
+    libevdev_set_name(model, name);
+    libevdev_enable_event_type(model, EV_KEY);
+    for (unsigned key : keys) libevdev_enable_event_code(model, EV_KEY, key, nullptr);
+    if (axes.size() > 0) libevdev_enable_event_type(model, EV_REL);
+    for (unsigned axis : axes) libevdev_enable_event_code(model, EV_REL, axis, nullptr);
+    const int rc = libevdev_uinput_create_from_device(model, LIBEVDEV_UINPUT_OPEN_MANAGED, &device_);
+    libevdev_free(model);
+    if (rc < 0) {
+      device_ = nullptr;
+      reason = std::string("no uinput device can be made (") + std::strerror(-rc) + ")";
+      return false;
+    }
+    const char* node = libevdev_uinput_get_devnode(device_);
+    if (!node) {
+      reason = "the uinput device has no node under /dev/input";
+      return false;
+    }
+    node_ = node;
+    return true;
+  }
+  ~UinputDevice() {
+    if (device_) libevdev_uinput_destroy(device_);
+  }
+  // One event and its report.
+  void Send(unsigned type, unsigned code, int value) {
+    libevdev_uinput_write_event(device_, type, code, value);
+    libevdev_uinput_write_event(device_, EV_SYN, SYN_REPORT, 0);
+  }
+  const std::string& Node() const { return node_; }
+
+ private:
+  libevdev_uinput* device_ = nullptr;
+  std::string node_;
+};
+
+class PointerAt final : public PointerLocator {
+ public:
+  PointerAt(int32_t x, int32_t y) : x_(x), y_(y) {}
+  bool Locate(int32_t& x, int32_t& y) override {
+    x = x_;
+    y = y_;
+    return true;
+  }
+
+ private:
+  int32_t x_, y_;
+};
+
+class EvdevRecording : public RecordingThroughHook {
+ protected:
+  static constexpr const char* kKeyboardName = "vantor capture test keyboard";
+  static constexpr const char* kMouseName = "vantor capture test mouse";
+
+  void SetUp() override {
+    std::string reason;
+    if (!keyboard.Make(kKeyboardName, {KEY_A, KEY_S, KEY_ESC}, {}, reason) ||
+        !mouse.Make(kMouseName, {BTN_LEFT, BTN_RIGHT, BTN_SIDE}, {REL_X, REL_Y}, reason)) {
+      GTEST_SKIP() << reason << ": recording through evdev is not tested on this machine";
+    }
+    int error = 0;
+    other = OpenEvdevDevice(keyboard.Node(), error);
+    if (!other) GTEST_SKIP() << "cannot read " << keyboard.Node() << " (" << std::strerror(error) << ")";
+
+    EvdevCaptureOptions options;
+    options.opener = [](const std::string& path, int& failure) -> std::unique_ptr<EvdevDevice> {
+      std::unique_ptr<EvdevDevice> device = OpenEvdevDevice(path, failure);
+      if (device && device->Name() != kKeyboardName && device->Name() != kMouseName) {
+        failure = ENODEV;
+        return nullptr;
+      }
+      return device;
+    };
+    options.passThrough = [] { return std::unique_ptr<KeyPassThrough>(); };
+    options.locator = std::make_shared<PointerAt>(130, 60);  // on the stop button
+    hook = std::make_unique<CDeviceHook>(loop, std::make_shared<EvdevInputCapture>(std::move(options)));
+  }
+
+  UinputDevice keyboard, mouse;
+  std::unique_ptr<EvdevDevice> other;  // another program reading the keyboard
+};
+
+TEST_F(EvdevRecording, RecordsAHeldKeyOnceWithholdsItAndDropsTheStopClick) {
+  ASSERT_TRUE(hook->Install(hook_mode::kMacroReplace, target)) << hook->FailureReason();
+  keyboard.Send(EV_KEY, KEY_A, 1);
+  keyboard.Send(EV_KEY, KEY_A, 2);  // the kernel's auto-repeat
+  keyboard.Send(EV_KEY, KEY_A, 2);
+  keyboard.Send(EV_KEY, KEY_A, 0);
+  mouse.Send(EV_KEY, BTN_LEFT, 1);
+  mouse.Send(EV_KEY, BTN_LEFT, 0);
+  mouse.Send(EV_KEY, BTN_RIGHT, 1);
+  mouse.Send(EV_KEY, BTN_RIGHT, 0);
+  ASSERT_TRUE(WaitForMessages(8)) << modes.size() << " messages";
+  EXPECT_EQ(captured, (std::vector<std::string>{"keyboard_key_A down", "keyboard_key_A up", "mouse_key_right down",
+                                                "mouse_key_right up"}));
+  EvdevEvent seen{};
+  EXPECT_EQ(other->Next(seen), 0) << "another reader of the keyboard got its keys while recording";
+
+  hook->Uninstall();
+  keyboard.Send(EV_KEY, KEY_S, 1);
+  EXPECT_EQ(other->Next(seen), 1) << "the keyboard stays grabbed after the recording";
+}
+
+class StopButtonWindow : public ui::WindowImplBase {
+ public:
+  ui::CDuiString GetSkinFile() override {
+    return R"(<Window size="300,200"><VerticalLayout inset="20,30,20,20">
+        <Button name="macro_btn_stopredio" height="40"/></VerticalLayout></Window>)";
+  }
+  const char* GetWindowClassName() const override { return "StopButtonWindow"; }
+};
+
+// The editor's stop button in the coordinates the hooks report: the place the window gives it,
+// moved with the window.
+TEST(ScreenRectOfControl, IsTheControlsPlaceOffsetByItsWindowsCorner) {
+  MessageLoop loop;
+  ui::CPaintManagerUI::SetMessageLoop(&loop);
+  {
+    StopButtonWindow window;
+    ASSERT_TRUE(window.Create(kNoWindow, "stop", ui::UI_WNDSTYLE_DIALOG, 0));
+    window.MoveWindow(100, 80);
+    window.GetPaintManager()->UpdateLayout();
+    ui::CControlUI* button = window.GetPaintManager()->FindControl("macro_btn_stopredio");
+    ASSERT_NE(button, nullptr);
+    const ui::RECT place = button->GetPos();
+    ASSERT_EQ(place.left, 20);
+    ASSERT_EQ(place.top, 30);
+    const std::optional<ScreenRect> rect = ScreenRectOfControl(*button);
+    ASSERT_TRUE(rect.has_value());
+    EXPECT_EQ(rect->left, 120);
+    EXPECT_EQ(rect->top, 110);
+    EXPECT_EQ(rect->right, 100 + place.right);
+    EXPECT_EQ(rect->bottom, 150);
+    window.DestroyWindow();
+  }
+  ui::CButtonUI loose;
+  EXPECT_FALSE(ScreenRectOfControl(loose).has_value());
+  ui::CPaintManagerUI::SetMessageLoop(nullptr);
 }
 
 TEST(DeviceHook, DestroyingItRemovesTheHooks) {

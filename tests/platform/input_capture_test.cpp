@@ -24,6 +24,7 @@
 #include "platform/input_evdev.h"
 #include "platform/input_keymap.h"
 #include "platform/input_xinput.h"
+#include "tests/platform/xvfb_server.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -33,6 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace input;
+using testing::OnPath;
+using testing::XvfbServer;
 
 constexpr auto kWaitLimit = std::chrono::seconds(5);
 
@@ -175,6 +178,7 @@ struct FakeNode {
   std::set<uint16_t> relatives;
   int openError = 0;          // the opener fails with this errno
   std::set<uint16_t> held;    // keys down when opened
+  int grabError = 0;          // grabbing fails with this errno
 
   // Set while open.
   int readFd = -1;
@@ -224,6 +228,7 @@ class FakeDevice final : public EvdevDevice {
   int Grab(bool grab) override {
     std::lock_guard lock(node_.mutex);
     ++node_.grabCalls;
+    if (grab && node_.grabError != 0) return -node_.grabError;
     node_.grabbed = grab;
     return 0;
   }
@@ -463,6 +468,19 @@ TEST_F(EvdevCaptureTest, GrabsKeyboardsOnlyAndAHeldKeyboardOnceItsKeysAreUp) {
   EXPECT_FALSE(capture->Running());
 }
 
+// Another program holds the keyboard: its keys are still captured (and reach that program too).
+TEST_F(EvdevCaptureTest, AKeyboardThatCannotBeGrabbedIsStillCapturedAndAskedOnce) {
+  FakeNode& keyboard = folder.Keyboard(0);
+  keyboard.grabError = EBUSY;
+  ASSERT_TRUE(Start()) << reason;
+  keyboard.Write({{EV_KEY, KEY_A, 1}, {EV_SYN, SYN_REPORT, 0}, {EV_KEY, KEY_A, 0}, {EV_SYN, SYN_REPORT, 0}});
+  ASSERT_TRUE(recorder.WaitFor(2));
+  EXPECT_EQ(recorder.Described(), (std::vector<std::string>{"key 1E vk 41 down", "key 1E vk 41 up"}));
+  EXPECT_FALSE(keyboard.Grabbed());
+  std::lock_guard lock(keyboard.mutex);
+  EXPECT_EQ(keyboard.grabCalls, 1);
+}
+
 TEST_F(EvdevCaptureTest, LockKeysOfAGrabbedKeyboardStillReachTheSystem) {
   FakeNode& keyboard = folder.Keyboard(0);
   FakeNode& combo = folder.Keyboard(1);
@@ -633,77 +651,6 @@ TEST(XInputCapture, AnUnreachableDisplayFailsWithTheReasonAndWhyEvdevWasNotUsed)
 // ---------------------------------------------------------------------------------------------
 // The X11 backend for real, on an Xvfb server of the test's own, driven by xdotool.
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= folders.size()) {
-    const size_t end = std::min(folders.find(':', start), folders.size());
-    const std::string candidate = folders.substr(start, end - start) + "/" + program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-class XvfbServer {
- public:
-  // Starts Xvfb on a display number it picks itself; false when it did not come up.
-  bool Start() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    const std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-nolisten", "tcp",
-                          "-screen", "0", "1024x768x24", nullptr};
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::fcntl(fds[1], F_SETFD, 0);  // the display number goes out through it
-      if (devNull >= 0) {
-        ::dup2(devNull, 1);
-        ::dup2(devNull, 2);
-      }
-      ::execvp("Xvfb", const_cast<char* const*>(argv));
-      ::_exit(127);
-    }
-    if (devNull >= 0) ::close(devNull);
-    ::close(fds[1]);
-    if (pid_ < 0) {
-      ::close(fds[0]);
-      return false;
-    }
-    std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      pollfd in{fds[0], POLLIN, 0};
-      if (::poll(&in, 1, 500) <= 0) continue;
-      char buffer[16];
-      const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      number.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) return false;
-    display_ = ":" + number.substr(0, number.find('\n'));
-    return true;
-  }
-  ~XvfbServer() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Name() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
 class X11CaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -808,6 +755,20 @@ TEST_F(X11CaptureTest, KeysAndClicksArriveAsWindowsRecordsWhileOtherClientsGetNo
   }
   EXPECT_EQ(seen, std::vector<unsigned>{KEY_B + kX11KeycodeOffset}) << "keys stay withheld after Stop";
   XDestroyWindow(observer, window);
+}
+
+TEST_F(X11CaptureTest, KeysAreStillCapturedWhenAnotherClientHoldsTheKeyboard) {
+  ASSERT_EQ(XGrabKeyboard(observer, DefaultRootWindow(observer), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+            GrabSuccess);
+  XSync(observer, False);
+  capture = ChooseOnServer();
+  std::string reason;
+  ASSERT_TRUE(capture->Start({}, recorder.Sink(), &reason)) << reason;
+  EXPECT_FALSE(dynamic_cast<XInputCapture&>(*capture).KeyboardGrabbed());
+  ASSERT_TRUE(Xdotool("key a"));
+  ASSERT_TRUE(recorder.WaitForDistinct(2));
+  EXPECT_EQ(recorder.DescribedDistinct(), (std::vector<std::string>{"key 1E vk 41 down", "key 1E vk 41 up"}));
+  XUngrabKeyboard(observer, CurrentTime);
 }
 
 TEST_F(X11CaptureTest, CapsLockStillTogglesWhileTheKeyboardIsWithheld) {
