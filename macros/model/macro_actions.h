@@ -18,14 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "macros/model/macro_capture.h"
 #include "macros/model/macro_event.h"
 #include "macros/model/mouse_actions.h"
 
 namespace vantor {
 
 inline constexpr size_t kMaxCapturedRows = 2000;  // capture drops events beyond; hand inserts do not
-inline constexpr uint16_t kDefaultConstantDelay = 50;
-inline constexpr uint32_t kMaxDelay = 0xFFFF;
 inline constexpr uint32_t kMaxMoveDistance = 0xFF;  // a pointer move stores its distance in one byte
 
 // The skin's label styles of an action row.
@@ -66,11 +65,12 @@ struct MacroActionRow {
 };
 
 // Capture modes of a recording, by where each captured event goes (the hook's mode numbers).
+// The recording capture modes, as the hooks number them.
 enum class CaptureMode : uint32_t {
-  Append = 4,
-  InsertBefore = 8,   // before the selected row
-  InsertAfter = 16,   // after the selected row
-  Replace = 32,       // the selected row's key or button
+  Append = hook_mode::kMacroAppend,
+  InsertBefore = hook_mode::kMacroInsertBefore,  // before the selected row
+  InsertAfter = hook_mode::kMacroInsertAfter,    // after the selected row
+  Replace = hook_mode::kMacroReplace,            // the selected row's key or button
 };
 
 // Where an inserted row goes.

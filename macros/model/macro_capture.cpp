@@ -3,51 +3,28 @@
 #include <algorithm>
 
 #include "keys_lighting/model/key_tables.h"
+#include "macros/model/mouse_actions.h"
 
 namespace vantor {
 namespace {
 
-// Macro event types of captured events.
-constexpr uint8_t kMouseButtonEvent = 1;
-constexpr uint8_t kModifierEvent = 9;
-constexpr uint8_t kKeyEvent = 10;
-
-// The Windows mouse messages of the button rows.
+// The Windows mouse messages capture records.
 constexpr uint32_t kLeftDown = 0x0201, kLeftUp = 0x0202;
-constexpr uint32_t kRightDown = 0x0204, kRightUp = 0x0205;
-constexpr uint32_t kMiddleDown = 0x0207, kMiddleUp = 0x0208;
 constexpr uint32_t kExtraDown = 0x020B, kExtraUp = 0x020C;
 
-// The button rows (0-9) of the mouse action table, the vocabulary of mouse events in macros:
-// message, button bit, whether it is a press, name key.
-struct ButtonAction {
-  uint32_t message;
-  uint8_t buttonBit;
-  bool pressed;
-  const char* nameKey;
-};
-constexpr ButtonAction kButtonActions[] = {
-    {kLeftDown, 0x01, true, "mouse_key_left"},
-    {kLeftUp, 0x01, false, "mouse_key_left"},
-    {kRightDown, 0x02, true, "mouse_key_right"},
-    {kRightUp, 0x02, false, "mouse_key_right"},
-    {kMiddleDown, 0x04, true, "mouse_key_middle"},
-    {kMiddleUp, 0x04, false, "mouse_key_middle"},
-    {kExtraDown, 0x10, true, "mouse_key_forward"},  // second extra button
-    {kExtraUp, 0x10, false, "mouse_key_forward"},
-    {kExtraDown, 0x08, true, "mouse_key_back"},  // first extra button
-    {kExtraUp, 0x08, false, "mouse_key_back"},
-};
-
+// Rows of the mouse action table.
+constexpr size_t kPlainButtonRows = 6;  // left, right, middle: press and release each
 constexpr size_t kForwardDownRow = 6;
 constexpr size_t kBackDownRow = 8;
 constexpr uint16_t kFirstExtraButton = 1;   // back
 constexpr uint16_t kSecondExtraButton = 2;  // forward
 
-// The button row of a mouse message; nothing for messages capture does not record.
+// The button row of a mouse message; nothing for messages capture does not record. Both extra
+// buttons report the same two messages; the extra button number tells them apart.
 std::optional<size_t> ButtonActionOf(uint32_t message, uint16_t extraButton) {
-  for (size_t row = 0; row < 6; ++row) {
-    if (kButtonActions[row].message == message) return row;
+  const std::span<const MouseAction> table = MouseActionTable();
+  for (size_t row = 0; row < kPlainButtonRows; ++row) {
+    if (table[row].message == message) return row;
   }
   if (message != kExtraDown && message != kExtraUp) return std::nullopt;
   const size_t up = message == kExtraUp ? 1 : 0;
@@ -94,10 +71,10 @@ std::optional<CapturedEvent> CaptureKeyboard(uint32_t mode, bool pressed, uint32
   CapturedEvent captured;
   captured.event.pressed = pressed;
   if (key.code.b2 != 0) {
-    captured.event.type = kKeyEvent;
+    captured.event.type = macro_type::kKey;
     captured.event.button = key.code.b2;
   } else {
-    captured.event.type = kModifierEvent;
+    captured.event.type = macro_type::kModifierKey;
     captured.event.button = key.code.b1;
   }
   captured.nameKey = key.nameKey;
@@ -118,10 +95,10 @@ std::optional<CapturedEvent> CaptureMouse(uint32_t mode, uint32_t mouseMessage, 
   if ((mouseMessage == kLeftDown || mouseMessage == kLeftUp) && stopButton && stopButton->Contains(x, y)) {
     return std::nullopt;
   }
-  const ButtonAction& action = kButtonActions[*row];
+  const MouseAction& action = MouseActionTable()[*row];
   CapturedEvent captured;
-  captured.event.pressed = action.pressed;
-  captured.event.type = kMouseButtonEvent;
+  captured.event.pressed = (action.code & kPressedBit) != 0;
+  captured.event.type = macro_type::kMouseButton;
   captured.event.button = action.buttonBit;
   captured.nameKey = action.nameKey;
   return captured;
@@ -132,10 +109,10 @@ ConstantDelayInput ReadConstantDelay(std::string_view fieldText, uint16_t stored
   uint32_t typed = 0;
   for (char c : fieldText) {
     if (c < '0' || c > '9') break;
-    typed = std::min<uint32_t>(typed * 10 + static_cast<uint32_t>(c - '0'), kMaxDelayMs + 1u);
+    typed = std::min<uint32_t>(typed * 10 + static_cast<uint32_t>(c - '0'), kMaxDelay + 1u);
   }
   if (typed == stored) return {stored, std::nullopt};
-  const auto value = static_cast<uint16_t>(std::min<uint32_t>(typed, kMaxDelayMs));
+  const auto value = static_cast<uint16_t>(std::min<uint32_t>(typed, kMaxDelay));
   return {value, std::to_string(value)};
 }
 
@@ -157,7 +134,7 @@ uint16_t CaptureClock::NextDelay() {
   const int64_t now = clock_.NowMs();
   const int64_t gap = now - lastTick_;
   lastTick_ = now;
-  return static_cast<uint16_t>(std::clamp<int64_t>(gap, 0, kMaxDelayMs));
+  return static_cast<uint16_t>(std::clamp<int64_t>(gap, 0, kMaxDelay));
 }
 
 }  // namespace vantor

@@ -90,8 +90,8 @@ enum class CaptureDelayMode : int {
   None = 3,      // 0
 };
 
-inline constexpr uint16_t kInitialConstantDelayMs = 50;
-inline constexpr uint16_t kMaxDelayMs = 65535;
+// The constant delay until the user types another.
+inline constexpr uint16_t kDefaultConstantDelay = 50;
 
 // What the constant delay field's text makes of the stored constant: the value to store, and
 // the field's new text when the field must show it instead (caret at its end). The text counts
@@ -127,7 +127,7 @@ class CaptureClock {
  private:
   const Clock& clock_;
   CaptureDelayMode mode_ = CaptureDelayMode::None;
-  uint16_t constant_ = kInitialConstantDelayMs;
+  uint16_t constant_ = kDefaultConstantDelay;
   int64_t lastTick_ = 0;
 };
 

@@ -11,6 +11,9 @@
 
 namespace vantor {
 
+// The longest delay an event holds (16 bits, milliseconds).
+inline constexpr uint32_t kMaxDelay = 0xFFFF;
+
 struct MacroEvent {
   bool pressed = false;  // "Action" is exactly "down"
   uint8_t button = 0;
