@@ -31,6 +31,7 @@ constexpr const char* kDelayFieldName = "macro_delay";
 // Widths of an action row's labels; the name takes the rest.
 constexpr int kActionLabelWidth = 92;
 constexpr int kDelayFieldWidth = 64;
+constexpr uint32_t kDelayTextColour = 0xFFE8EAF0;
 
 constexpr std::array<CaptureMode, 4> kRecordingModes{CaptureMode::Append, CaptureMode::InsertBefore,
                                                      CaptureMode::InsertAfter, CaptureMode::Replace};
@@ -218,6 +219,8 @@ ui::CControlUI* CMacroControlUI::MakeActionRow(size_t index) const {
   delay->SetName(kDelayFieldName);
   ApplyNamedStyle(delay, macro_style::kText);
   delay->SetBkColor(kDelayFieldColour);
+  // The digits must stand out from the field's grey.
+  delay->SetTextColor(kDelayTextColour);
   delay->SetFixedHeight(kDelayFieldHeight);
   delay->SetFixedWidth(kDelayFieldWidth);
   delay->SetAttribute("align", "right");
@@ -428,7 +431,14 @@ void CMacroControlUI::InsertMouseActions(const std::string& item) {
 
 void CMacroControlUI::OpenRowMenu() {
   if (!m_pManager) return;
-  ui::CMenuWnd::CreateMenu(m_pManager, kRowMenuLayout, m_pManager->GetMousePos());
+  ui::POINT at = m_pManager->GetMousePos();
+  // Before the pointer has been over the window there is no cursor position: the menu opens
+  // under the chosen row instead.
+  if ((at.x < 0 || at.y < 0) && actionList_ && actionList_->GetCurSel() >= 0) {
+    const ui::RECT row = actionList_->GetItemAt(actionList_->GetCurSel())->GetPos();
+    at = ui::POINT{row.left, row.bottom};
+  }
+  ui::CMenuWnd::CreateMenu(m_pManager, kRowMenuLayout, at);
 }
 
 void CMacroControlUI::AddMacro(CBrevinUSBDevice& page) {
