@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -499,6 +500,8 @@ void CMacroControlUI::DeleteMacro(CBrevinUSBDevice& page) {
   if (CKeySetControlUI* keyPanel = page.GetKeyPanel()) keyPanel->RemoveMacroAt(removed);
   page.LoadNameLists();
   if (!renumbered.changed) return;
+  // The keys' texts name their macros by the library as it is now.
+  page.RefreshLanguageTexts();
   // The keys that named the removed macro or a later one go to the device with the macros they
   // now name, as the key panel's write does it.
   if (CKeySetControlUI* keyPanel = page.GetKeyPanel()) {
@@ -541,8 +544,10 @@ CaptureDelayMode CMacroControlUI::RecordDelayMode() const {
 
 void CMacroControlUI::ReadConstantDelay() {
   if (!constantEdit_) return;
-  const auto value = static_cast<uint16_t>(LeadingNumber(constantEdit_->GetText().GetData(), kMaxDelay));
-  if (value == constantDelay_) return;
+  // A value beyond 16 bits differs from every stored one: the field then shows the largest.
+  const uint32_t typed = LeadingNumber(constantEdit_->GetText().GetData(), UINT32_MAX);
+  if (typed == constantDelay_) return;
+  const auto value = static_cast<uint16_t>(std::min(typed, kMaxDelay));
   const std::string text = std::to_string(value);
   constantEdit_->SetText(text.c_str());
   constantEdit_->SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));

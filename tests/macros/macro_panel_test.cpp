@@ -303,6 +303,11 @@ TEST_F(MacroPanelTest, DeletingMacroOneOfThreeRenumbersTheKeysAndRewritesTheMous
   EXPECT_EQ(after[1].current, (KeyFunctionCode{0x70, 0, 0}));
   EXPECT_EQ(after[3].current, (KeyFunctionCode{0x10, 0x10, 0x00}));  // its factory function
   EXPECT_EQ(after[4].current, (KeyFunctionCode{0x71, 1, 5}));
+  // The page's list of key functions names the macros by their new places.
+  auto* info = static_cast<ui::CListUI*>(PanelControl("device_setkeyinfo_list")->GetInterface("List"));
+  auto* backRow = static_cast<ui::CContainerUI*>(info->GetItemAt(4)->GetInterface("Container"));
+  const std::string backText = backRow->GetItemAt(1)->GetText().GetData();
+  EXPECT_NE(backText.find("m2"), std::string::npos) << backText;
   const Json::Value stored = JsonFile::Read(Page()->GetProfileFile())["Device"][0u]["KeyList"];
   EXPECT_EQ(stored[3u]["Assignment"].asInt(), 0x101000);
   EXPECT_EQ(stored[4u]["Assignment"].asInt(), 0x710105);
@@ -658,12 +663,25 @@ TEST_F(MacroPanelTest, AConstantDelayRecordingReadsItsFieldKeptTo16Bits) {
   OpenWithMouse();
   ChooseMacro(0);
   static_cast<ui::COptionUI*>(PanelControl("macro_check_time")->GetInterface("Option"))->Selected(true, false);
-  PanelControl("macro_fixed_time_edit")->SetText("70000");
-  Click("macro_btn_starredio");
-  EXPECT_EQ(Panel()->DelayMode(), CaptureDelayMode::Constant);
-  EXPECT_EQ(Panel()->ConstantDelay(), 65535);
-  EXPECT_EQ(std::string(PanelControl("macro_fixed_time_edit")->GetText().GetData()), "65535");
-  Click("macro_btn_stopredio");
+  // Each start reads the field; a value other than the stored one is kept to 16 bits and shown
+  // as it is taken.
+  struct Typed {
+    const char* text;
+    const char* shown;
+    uint16_t constant;
+  };
+  const Typed typed[] = {
+      {"70000", "65535", 65535}, {"70000", "65535", 65535}, {"030", "30", 30}, {"030", "030", 30}, {"", "0", 0},
+  };
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(std::string("typed \"") + t.text + "\"");
+    PanelControl("macro_fixed_time_edit")->SetText(t.text);
+    Click("macro_btn_starredio");
+    EXPECT_EQ(Panel()->DelayMode(), CaptureDelayMode::Constant);
+    EXPECT_EQ(Panel()->ConstantDelay(), t.constant);
+    EXPECT_EQ(std::string(PanelControl("macro_fixed_time_edit")->GetText().GetData()), t.shown);
+    Click("macro_btn_stopredio");
+  }
 
   // The row menu's recordings, each with its own mode and delays.
   struct Case {
