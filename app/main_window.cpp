@@ -10,6 +10,8 @@
 #include "base/debug_trace.h"
 #include "base/folders.h"
 #include "devices/device_pages.h"
+#include "keys_lighting/key_panel.h"
+#include "profiles/profile_panel.h"
 #include "ui/ui.h"
 #include "windows/message_box.h"
 
@@ -515,6 +517,9 @@ void CMainWnd::OnDeviceRemoved(size_t index) {
     if (selectorEnabled_) {
       OnHookControl(0);
       selectorEnabled_ = false;
+      // A recording ends as its stop button ends it: the editor frees its lists and saves.
+      if (CBrevinUSBDevice* recording = macroCapturePage_) recording->StopMacroRecording();
+      StopMacroCapture();
     }
     for (int i = 0; i < SelectorItemCount(); ++i) {
       CDeviceOptionUI* other = SelectorItem(i);
@@ -704,15 +709,53 @@ void CMainWnd::OpenDesktopSettings(int which) {
   threads_[kDesktopSettingsSlot].Start("desktop settings", [run, argv](std::stop_token) { run(argv); });
 }
 
-void CMainWnd::OnHookControl(ui::WParam wParam) {
+CDeviceHook& CMainWnd::Hook() {
   if (!hook_) {
     std::shared_ptr<InputCaptureBackend> capture;
     if (services_.makeInputCapture) capture = services_.makeInputCapture();
     if (!capture) capture = std::shared_ptr<InputCaptureBackend>(ChooseInputCapture(InputCaptureSetup::FromEnvironment()).backend);
     hook_ = std::make_unique<CDeviceHook>(ui::CPaintManagerUI::GetLoop(), std::move(capture));
   }
-  hook_->OnHookControl(wParam, GetHWND());
+  return *hook_;
+}
+
+void CMainWnd::OnHookControl(ui::WParam wParam) {
+  Hook().OnHookControl(wParam, GetHWND());
   selectorEnabled_ = wParam == 1;
+}
+
+bool CMainWnd::StartMacroCapture(CBrevinUSBDevice& page, uint32_t mode) {
+  if (mode != hook_mode::kMacroAppend && mode != hook_mode::kMacroInsertBefore && mode != hook_mode::kMacroInsertAfter &&
+      mode != hook_mode::kMacroReplace) {
+    return false;
+  }
+  if (macroCapturePage_) StopMacroCapture();
+  if (!Hook().Install(mode, GetHWND(), true, true)) {
+    // Waiting for keys that never come would leave the user guessing.
+    ShowMessageBox(GetHWND(), "", hook_->FailureReason().c_str(), m_pm.GetDPI(), false, kMessageBoxConfirmOnly);
+    return false;
+  }
+  macroCapturePage_ = &page;
+  selectorEnabled_ = true;
+  SetCaptureLock(true);
+  return true;
+}
+
+void CMainWnd::StopMacroCapture() {
+  if (!macroCapturePage_) return;
+  if (hook_) hook_->Uninstall();
+  selectorEnabled_ = false;
+  SetCaptureLock(false);
+  macroCapturePage_ = nullptr;
+}
+
+void CMainWnd::SetCaptureLock(bool locked) {
+  for (const char* name : {"device_select_layout", "device_select_prev", "device_select_next"}) {
+    if (CControlUI* control = m_pm.FindControl(name)) control->SetEnabled(!locked);
+  }
+  if (!macroCapturePage_) return;
+  if (CControlUI* profiles = macroCapturePage_->GetProfilePanel()) profiles->SetEnabled(!locked);
+  if (CControlUI* keys = macroCapturePage_->GetKeyPanel()) keys->SetEnabled(!locked);
 }
 
 bool CMainWnd::IsHookMessage(uint32_t message) const {

@@ -100,6 +100,16 @@ class CMainWnd : public ui::WindowImplBase {
   // Import and export dialogs: the chosen path, or nothing when cancelled.
   std::optional<std::string> ChooseFileToOpen(FileKind kind);
   std::optional<std::string> ChooseFileToSave(FileKind kind, const std::string& suggestedName);
+  // --- Recording a macro: the page's macro editor asks. ---
+  // Installs the hooks in a recording mode (hook_mode 4, 8, 16 or 32) for this window and
+  // disables the device selector and page's profile and key panels, so that nothing else changes
+  // while a macro is being recorded. False, after telling the user why, when the hooks cannot be
+  // installed; then nothing is disabled.
+  bool StartMacroCapture(CBrevinUSBDevice& page, uint32_t mode);
+  // Removes the hooks and enables what StartMacroCapture disabled.
+  void StopMacroCapture();
+  // The page whose editor records; null when none does.
+  CBrevinUSBDevice* MacroCapturePage() const { return macroCapturePage_; }
   // Starts the device watcher (done at "windowinit"; tests may start it themselves).
   void StartWorkers();
   void StopWorkers();
@@ -137,6 +147,9 @@ class CMainWnd : public ui::WindowImplBase {
   void SendWorkToolAnswer();
   void OpenDesktopSettings(int which);
   void OnHookControl(ui::WParam wParam);
+  CDeviceHook& Hook();
+  // The selector and the recording page's profile and key panels take input or not.
+  void SetCaptureLock(bool locked);
   bool IsHookMessage(uint32_t message) const;
   CBrevinUSBDevice* FindPageForEntry(const DeviceIdentity& entry, bool exactIdentity);
   int ItemIndexOfPage(CBrevinUSBDevice* page);
@@ -155,6 +168,7 @@ class CMainWnd : public ui::WindowImplBase {
   std::array<ui::CControlUI*, 9> titleButtons_{};
   std::unique_ptr<TrayIcon> tray_;
   std::unique_ptr<CDeviceHook> hook_;
+  CBrevinUSBDevice* macroCapturePage_ = nullptr;
   std::shared_ptr<FileChooser> chooser_;
   ThreadSlotTable<kMainWindowSlotCount> threads_;
   std::unique_ptr<class DeviceWatcher> watcher_;

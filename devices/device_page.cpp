@@ -10,6 +10,7 @@
 #include "controls/indexed_name.h"
 #include "keys_lighting/key_panel.h"
 #include "keys_lighting/light_panel.h"
+#include "macros/macro_panel.h"
 #include "macros/model/macro_library.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_label.h"
@@ -66,6 +67,7 @@ void CBrevinUSBDevice::BindLayout() {
   profilePanel_ = nullptr;
   keyPanel_ = nullptr;
   lightPanel_ = nullptr;
+  macroPanel_ = nullptr;
   if (layoutPath_.empty()) {
     SetKeyControlCount(0);
     SetLedCount(0);
@@ -80,6 +82,12 @@ void CBrevinUSBDevice::BindLayout() {
     keyPanel_->SetPanelDeviceKind(deviceType_);
     keyPanel_->SetVisible(false);
     keyPanel_->SetMacroNames(macroNames_);
+  }
+  macroPanel_ = static_cast<CMacroControlUI*>(ui::FindControlBelowByInterface(this, CMacroControlUI::kClassName));
+  if (macroPanel_) {
+    macroPanel_->SetFolder(UserDataFolder());
+    macroPanel_->LoadLibrary();
+    if (keyPanel_) keyPanel_->SetMacroNames(macroPanel_->NamesAtLoad());
   }
   lightPanel_ = static_cast<CLightControlUI*>(ui::FindControlBelowByInterface(this, CLightControlUI::kClassName));
   if (lightPanel_) {
@@ -150,7 +158,17 @@ void CBrevinUSBDevice::OnPanelNotify(const PanelNotify& notify) {
     if (keyPanel_) keyPanel_->OnNotify(*this, *key, notify.index);
   } else if (const auto* light = std::get_if<LightingAction>(&notify.action)) {
     if (lightPanel_) lightPanel_->OnNotify(*this, *light, notify.index, notify.msg);
+  } else if (const auto* macro = std::get_if<MacroAction>(&notify.action)) {
+    if (macroPanel_) macroPanel_->OnNotify(*this, *macro, notify.index);
   }
+}
+
+void CBrevinUSBDevice::OnMacroMenuCommand(const std::string& name) {
+  if (macroPanel_) macroPanel_->OnMenuCommand(*this, name);
+}
+
+void CBrevinUSBDevice::StopMacroRecording() {
+  if (macroPanel_) macroPanel_->StopRecording(*this);
 }
 
 void CBrevinUSBDevice::ShowLightPanel() {
@@ -170,7 +188,9 @@ void CBrevinUSBDevice::SetSyncOffered(bool offered) {
 }
 
 void CBrevinUSBDevice::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
+  // Each panel takes the messages of its own capture modes.
   if (keyPanel_) keyPanel_->OnHookMessage(message, wParam, lParam);
+  if (macroPanel_) macroPanel_->OnHookMessage(message, wParam, lParam);
 }
 
 void CBrevinUSBDevice::SelectKey(int keyIndex) {

@@ -37,6 +37,7 @@ class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CKeySetControlUI;
 class CLightControlUI;
+class CMacroControlUI;
 class CSelectPanelUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
@@ -181,7 +182,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // A captured input event for the page's key assignment panel or macro editor.
   virtual void OnHookMessage(uint32_t message, WParam wParam, LParam lParam);
   // An item of the macro editor's row menu was chosen.
-  virtual void OnMacroMenuCommand(const std::string& name) { (void)name; }
+  virtual void OnMacroMenuCommand(const std::string& name);
+  // The macro editor's recording ends as its stop button ends it (the device went away).
+  virtual void StopMacroRecording();
   // The profile chosen in the profile list a moment ago becomes the active one.
   virtual void SwitchToSelectedProfile();
 
@@ -191,6 +194,11 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // Gives the panel the device type and the kind's folders, lets it read (or make) the profile
   // list, and takes the selected profile as the page's. Binding does this once.
   void InitProfilePanel();
+
+  // --- Macro editor. ---
+  // The page's macro editor, found while binding; null when the layout has none. Binding gives
+  // it the user data folder, lets it read the library and hands the names to the key panel.
+  CMacroControlUI* GetMacroPanel() const { return macroPanel_; }
 
   // --- Lighting panel. ---
   // The page's lighting panel, found while binding; null when the layout has none.
@@ -342,6 +350,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   CDeviceProfileUI* profilePanel_ = nullptr;
   CKeySetControlUI* keyPanel_ = nullptr;
   CLightControlUI* lightPanel_ = nullptr;
+  CMacroControlUI* macroPanel_ = nullptr;
   std::vector<LightModeEntry> shownModes_;
   std::vector<CDeviceKeyButtonUI*> keyControls_;
   std::vector<CDeviceKeyButtonUI*> lightControls_;
