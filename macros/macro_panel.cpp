@@ -34,8 +34,6 @@ constexpr int kActionLabelWidth = 92;
 constexpr int kDelayFieldWidth = 64;
 constexpr uint32_t kDelayTextColour = 0xFFE8EAF0;
 
-constexpr std::array<CaptureMode, 4> kRecordingModes{CaptureMode::Append, CaptureMode::InsertBefore,
-                                                     CaptureMode::InsertAfter, CaptureMode::Replace};
 constexpr std::array<const char*, 4> kMoveEditNames{"mouse_x_left_edit", "mouse_x_right_edit", "mouse_y_up_edit",
                                                     "mouse_y_down_edit"};
 constexpr std::array<PointerMove, 4> kMoveDirections{PointerMove::Left, PointerMove::Right, PointerMove::Up,
@@ -66,36 +64,6 @@ unsigned Ask(const CBrevinUSBDevice& page, const char* textId, int buttons) {
 
 CMainWnd* MainWindowOf(const CBrevinUSBDevice& page) {
   return dynamic_cast<CMainWnd*>(ui::CWindowWnd::FromHandle(page.GetMainWindow()));
-}
-
-// The event a key of the capture table stands for: keys by their usage, modifiers by their bit.
-std::optional<MacroEvent> KeyEvent(const KeyboardHookRecord& record, bool pressed) {
-  if (record.scanCode > 0xFF) return std::nullopt;
-  const std::optional<size_t> entry =
-      FindCapturedKey(static_cast<uint8_t>(record.scanCode), (record.flags & input::LLKHF_EXTENDED) != 0);
-  if (!entry) return std::nullopt;
-  const KeyFunctionCode& code = KeyboardTable()[*entry].code;
-  if (code.b2 != 0) return MacroEvent{pressed, code.b2, macro_type::kKey, 0};
-  return MacroEvent{pressed, code.b1, macro_type::kModifierKey, 0};
-}
-
-// The event a mouse message stands for, by the mouse action table; the extra buttons by their
-// number in the mouse data.
-std::optional<MacroEvent> MouseEvent(uint32_t message, const MouseHookRecord& record) {
-  const std::span<const MouseAction> table = MouseActionTable();
-  auto eventOf = [](const MouseAction& row) {
-    return MacroEvent{(row.code & kPressedBit) != 0, row.buttonBit, macro_type::kMouseButton, 0};
-  };
-  if (message == input::WM_XBUTTONDOWN || message == input::WM_XBUTTONUP) {
-    const uint16_t button = HighWord(record.mouseData);
-    if (button != input::XBUTTON1 && button != input::XBUTTON2) return std::nullopt;
-    const size_t first = button == input::XBUTTON1 ? 8 : 6;
-    return eventOf(table[first + (message == input::WM_XBUTTONUP ? 1 : 0)]);
-  }
-  for (size_t row = 0; row < 6; ++row) {
-    if (table[row].message == message) return eventOf(table[row]);
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -413,7 +381,7 @@ void CMacroControlUI::InsertPointerMove(int direction) {
     if (shown != text) edit->SetText(shown.c_str());
   }
   TakeUserEdits();
-  const size_t index = actions_.InsertPointerMove(kMoveDirections[static_cast<size_t>(direction)], distance, constantDelay_);
+  const size_t index = actions_.InsertPointerMove(kMoveDirections[static_cast<size_t>(direction)], distance, captureClock_.ConstantDelay());
   InsertActionRow(index);
   ShowSelection(true);
   Save();
@@ -424,7 +392,7 @@ void CMacroControlUI::InsertMouseActions(const std::string& item) {
   if (rows.empty()) return;
   TakeUserEdits();
   for (size_t row : rows) {
-    if (const std::optional<size_t> index = actions_.InsertMouseAction(row, constantDelay_)) InsertActionRow(*index);
+    if (const std::optional<size_t> index = actions_.InsertMouseAction(row, captureClock_.ConstantDelay())) InsertActionRow(*index);
   }
   ShowSelection(true);
   Save();
@@ -542,18 +510,6 @@ CaptureDelayMode CMacroControlUI::RecordDelayMode() const {
   return constantCheck_ && constantCheck_->IsSelected() ? CaptureDelayMode::Constant : CaptureDelayMode::Recorded;
 }
 
-void CMacroControlUI::ReadConstantDelay() {
-  if (!constantEdit_) return;
-  // A value beyond 16 bits differs from every stored one: the field then shows the largest.
-  const uint32_t typed = LeadingNumber(constantEdit_->GetText().GetData(), UINT32_MAX);
-  if (typed == constantDelay_) return;
-  const auto value = static_cast<uint16_t>(std::min(typed, kMaxDelay));
-  const std::string text = std::to_string(value);
-  constantEdit_->SetText(text.c_str());
-  constantEdit_->SetSel(static_cast<int>(text.size()), static_cast<int>(text.size()));
-  constantDelay_ = value;
-}
-
 void CMacroControlUI::SetEditable(bool editable) {
   for (ui::CContainerUI* locked : {nameTab_, static_cast<ui::CContainerUI*>(actionList_)}) {
     if (!locked) continue;
@@ -571,9 +527,12 @@ void CMacroControlUI::StartRecording(CBrevinUSBDevice& page, CaptureMode mode, C
   CMainWnd* window = MainWindowOf(page);
   if (!window) return;
   TakeUserEdits();
-  delayMode_ = delayMode;
-  lastTick_ = clock_->NowMs();
-  if (delayMode_ == CaptureDelayMode::Constant) ReadConstantDelay();
+  // A constant typed beyond 16 bits is shown as the largest, with the caret at its end.
+  const std::string typed = constantEdit_ ? constantEdit_->GetText().GetData() : std::string();
+  if (const std::optional<std::string> shown = captureClock_.Start(delayMode, typed); shown && constantEdit_) {
+    constantEdit_->SetText(shown->c_str());
+    constantEdit_->SetSel(static_cast<int>(shown->size()), static_cast<int>(shown->size()));
+  }
   if (!window->StartMacroCapture(page, static_cast<uint32_t>(mode))) return;
   recording_ = mode;
   SetEditable(false);
@@ -587,52 +546,26 @@ void CMacroControlUI::StopRecording(CBrevinUSBDevice& page) {
   Save();
 }
 
-ui::RECT CMacroControlUI::StopButtonScreenRect() const {
-  if (!stopButton_ || !m_pManager) return {};
-  ui::RECT rc = stopButton_->GetPos();
-  if (const ui::CWindowWnd* window = ui::CWindowWnd::FromHandle(m_pManager->GetPaintWindow())) {
-    const ui::RECT frame = window->GetWindowRect();
-    rc.left += frame.left;
-    rc.right += frame.left;
-    rc.top += frame.top;
-    rc.bottom += frame.top;
-  }
-  return rc;
-}
-
-uint16_t CMacroControlUI::NextGap() {
-  switch (delayMode_) {
-    case CaptureDelayMode::Constant:
-      return constantDelay_;
-    case CaptureDelayMode::None:
-      return 0;
-    case CaptureDelayMode::Recorded:
-      break;
-  }
-  const int64_t now = clock_->NowMs();
-  const int64_t gap = now - lastTick_;
-  lastTick_ = now;
-  return gap > static_cast<int64_t>(kMaxDelay) - 1 ? static_cast<uint16_t>(kMaxDelay) : static_cast<uint16_t>(std::max<int64_t>(gap, 0));
-}
-
-// The one place where a hook message becomes a captured event for the list: the capture rules
-// (which keys and buttons count, held keys' repeats, the stop button's own click, the capture
-// clock's gaps) decide here what reaches OnCapturedEvent. As it stands, every press and release
-// of a key in the capture table and of a mouse button counts, and the gap is the editor's.
+// A hook message becomes a row by the capture rules: keys of the capture table and mouse buttons
+// only, a held key's repeats dropped, the left click that ends the recording left out.
 void CMacroControlUI::OnHookMessage(uint32_t message, WParam wParam, LParam lParam) {
-  if (!recording_ || lParam == 0) return;
-  for (CaptureMode mode : kRecordingModes) {
-    std::optional<MacroEvent> event;
-    if (message == KeyboardHookMessage(static_cast<uint32_t>(mode))) {
-      const bool pressed = wParam == input::WM_KEYDOWN || wParam == input::WM_SYSKEYDOWN;
-      event = KeyEvent(*reinterpret_cast<const KeyboardHookRecord*>(lParam), pressed);
-    } else if (message == MouseHookMessage(static_cast<uint32_t>(mode))) {
-      event = MouseEvent(static_cast<uint32_t>(wParam), *reinterpret_cast<const MouseHookRecord*>(lParam));
-    } else {
-      continue;
+  if (!recording_) return;
+  const std::optional<HookMessageKind> kind = DescribeHookMessage(message);
+  if (!kind || kind->mode != static_cast<uint32_t>(*recording_)) return;
+  const std::optional<CapturedEvent> captured =
+      CaptureHookMessage(message, wParam, lParam, stopButton_ ? ScreenRectOfControl(*stopButton_) : std::nullopt);
+  if (!captured) return;
+  OnCapturedEvent(*recording_, captured->event, [this] { return captureClock_.NextDelay(); });
+  // A recording ends by itself when the list can take no more.
+  if (recording_ && !actions_.AcceptsCapture(*recording_)) StopOwnRecording();
+}
+
+void CMacroControlUI::StopOwnRecording() {
+  for (ui::CControlUI* c = this; c; c = c->GetParent()) {
+    if (auto* page = static_cast<CBrevinUSBDevice*>(c->GetInterface("BrevinUSBDevice"))) {
+      StopRecording(*page);
+      return;
     }
-    if (event) OnCapturedEvent(mode, *event, [this] { return NextGap(); });
-    return;
   }
 }
 
@@ -640,7 +573,7 @@ void CMacroControlUI::OnCapturedEvent(CaptureMode mode, const MacroEvent& event,
                                       const std::function<uint16_t()>& nextDelay) {
   // The selection is the user's until the recording locked the list.
   if (actionList_) actions_.Select(actionList_->GetCurSel());
-  const uint16_t newRowDelay = delayMode_ == CaptureDelayMode::Constant ? constantDelay_ : 0;
+  const uint16_t newRowDelay = captureClock_.NewRowDelay();
   const std::optional<CapturePlacement> placed = actions_.PlaceCaptured(mode, event, newRowDelay, nextDelay);
   if (!placed) return;
   if (placed->inserted) InsertActionRow(placed->row);

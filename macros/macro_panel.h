@@ -17,6 +17,7 @@
 #include "base/message_loop.h"
 #include "devices/panel_notify.h"
 #include "macros/model/macro_actions.h"
+#include "macros/model/macro_capture.h"
 #include "macros/model/macro_library.h"
 #include "ui/ui_container.h"
 
@@ -29,13 +30,6 @@ class COptionUI;
 }  // namespace ui
 
 class CBrevinUSBDevice;
-
-// Where a recording takes the delays of its rows from.
-enum class CaptureDelayMode : int {
-  Recorded = 1,  // the real gaps between events
-  Constant = 2,  // the constant delay of "macro_fixed_time_edit"
-  None = 3,      // no delay
-};
 
 class CMacroControlUI : public ui::CHorizontalLayoutUI {
  public:
@@ -83,15 +77,9 @@ class CMacroControlUI : public ui::CHorizontalLayoutUI {
   void StopRecording(CBrevinUSBDevice& page);
   bool IsRecording() const { return recording_.has_value(); }
   std::optional<CaptureMode> RecordingMode() const { return recording_; }
-  // What the capture clock works from: the delay mode and constant delay the recording started
-  // with, and the tick of its start or of the last event that got a row.
-  CaptureDelayMode DelayMode() const { return delayMode_; }
-  uint16_t ConstantDelay() const { return constantDelay_; }
-  int64_t LastTick() const { return lastTick_; }
-  void SetLastTick(int64_t tick) { lastTick_ = tick; }
-  // The stop button in screen coordinates: a left click inside it ends the recording and is not
-  // recorded. Empty while it is not laid out.
-  ui::RECT StopButtonScreenRect() const;
+  // The delay mode and constant delay the recording started with.
+  CaptureDelayMode DelayMode() const { return captureClock_.DelayMode(); }
+  uint16_t ConstantDelay() const { return captureClock_.ConstantDelay(); }
 
   // One captured event for the list, placed by mode's rules (MacroActionList::PlaceCaptured).
   // nextDelay gives the gap before this event and is asked once, only when a row is added.
@@ -137,20 +125,16 @@ class CMacroControlUI : public ui::CHorizontalLayoutUI {
   void OpenRowMenu();
   // Locks (false) or frees the lists and the edit rows while recording.
   void SetEditable(bool editable);
-  // The constant delay field read when a constant-delay recording starts.
-  void ReadConstantDelay();
   CaptureDelayMode RecordDelayMode() const;
-  // The gap the capture clock gives the next row, by the delay mode.
-  uint16_t NextGap();
+  // Ends the recording of the page this panel sits on (the row limit was reached).
+  void StopOwnRecording();
 
   MacroLibrary library_;
   MacroActionList actions_;
   std::vector<std::string> namesAtLoad_;
   std::optional<CaptureMode> recording_;
-  CaptureDelayMode delayMode_ = CaptureDelayMode::Recorded;
-  uint16_t constantDelay_ = kDefaultConstantDelay;
-  int64_t lastTick_ = 0;
-  Clock* clock_ = &SystemClock();
+  // The delays of recorded rows; the held-key and button memories are the process's.
+  CaptureClock captureClock_;
   bool bound_ = false;
 
   ui::CListUI* macroList_ = nullptr;
