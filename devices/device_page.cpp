@@ -319,9 +319,9 @@ void CBrevinUSBDevice::ShowLightFrame() {
     const uint32_t colour = c.red | c.green << 8 | c.blue << 16;
     if (light->GetLightColour() != colour || light->GetLightLevel() != c.brightness || !light->IsLightOn()) {
       light->SetLight(colour, c.brightness, true);
-      // Only the lights that changed are painted again, not the whole picture with the texts
-      // around it.
-      if (repaint) light->Invalidate();
+      // Only the lights that changed are painted again, each over what lies beneath it, not the
+      // picture and the texts around them.
+      if (repaint) light->InvalidateOwnLook();
     }
   }
 }

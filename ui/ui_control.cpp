@@ -12,6 +12,7 @@ CControlUI::CControlUI() = default;
 
 CControlUI::~CControlUI() {
   if (m_pManager) m_pManager->ReapObjects(this);
+  DropBackdrop();
 }
 
 void CControlUI::SetName(const char* name) {
@@ -223,6 +224,67 @@ void CControlUI::Invalidate() {
   m_pManager->Invalidate(rc);
 }
 
+void CControlUI::InvalidateOwnLook() {
+  if (!IsVisible() || !m_pManager) return;
+  m_bKeepsBackdrop = true;
+  m_pManager->InvalidateOwnLook(this);
+}
+
+void CControlUI::DropBackdrop() {
+  if (m_pBackdrop) cairo_surface_destroy(m_pBackdrop);
+  m_pBackdrop = nullptr;
+  m_rcBackdrop = RECT{};
+}
+
+void CControlUI::KeepBackdrop(cairo_t* cr) {
+  // Only a paint that covers the whole control, straight onto the window's pixels, shows
+  // everything under it.
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  double dx = 0, dy = 0;
+  cairo_surface_get_device_offset(target, &dx, &dy);
+  const bool whole = x1 <= m_rcItem.left && y1 <= m_rcItem.top && x2 >= m_rcItem.right && y2 >= m_rcItem.bottom;
+  const bool plain = matrix.xx == 1 && matrix.yy == 1 && matrix.xy == 0 && matrix.yx == 0 && matrix.x0 == 0 &&
+                     matrix.y0 == 0 && dx == 0 && dy == 0;
+  if (!whole || !plain || m_rcItem.IsEmpty() || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) {
+    DropBackdrop();
+    return;
+  }
+  const int w = m_rcItem.Width(), h = m_rcItem.Height();
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (!m_pBackdrop || cairo_image_surface_get_width(m_pBackdrop) != w ||
+      cairo_image_surface_get_height(m_pBackdrop) != h || cairo_image_surface_get_format(m_pBackdrop) != format) {
+    DropBackdrop();
+    m_pBackdrop = cairo_image_surface_create(format, w, h);
+  }
+  cairo_surface_flush(target);
+  cairo_t* copy = cairo_create(m_pBackdrop);
+  cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(copy, target, -m_rcItem.left, -m_rcItem.top);
+  cairo_paint(copy);
+  cairo_destroy(copy);
+  m_rcBackdrop = m_rcItem;
+}
+
+bool CControlUI::PaintOverBackdrop(cairo_t* cr) {
+  if (!m_pBackdrop || !(m_rcBackdrop == m_rcItem) || !IsVisible()) return false;
+  cairo_save(cr);
+  cairo_rectangle(cr, m_rcItem.left, m_rcItem.top, m_rcItem.Width(), m_rcItem.Height());
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, m_pBackdrop, m_rcItem.left, m_rcItem.top);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  m_bPaintingOverBackdrop = true;
+  DoPaint(cr, m_rcItem, nullptr);
+  m_bPaintingOverBackdrop = false;
+  cairo_restore(cr);
+  return true;
+}
+
 void CControlUI::NeedUpdate() {
   if (!IsVisible()) return;
   m_bUpdateNeeded = true;
@@ -426,6 +488,7 @@ void CControlUI::DoEvent(TEventUI& event) {
 bool CControlUI::DoPaint(cairo_t* cr, const RECT& rcPaint, CControlUI* stopControl) {
   (void)stopControl;
   if (!IntersectRect(&m_rcPaint, rcPaint, m_rcItem)) return true;
+  if (m_bKeepsBackdrop && !m_bPaintingOverBackdrop) KeepBackdrop(cr);
   PaintBkColor(cr);
   PaintBkImage(cr);
   PaintStatusImage(cr);

@@ -117,6 +117,15 @@ class CControlUI {
 
   // Repainting and layout requests.
   void Invalidate();
+  // For a control whose own look changes often over still surroundings (a device's lamps):
+  // repaints it alone over the pixels that were under it when it was last painted whole,
+  // instead of everything under it. Where that cannot be right (something else changed there,
+  // something lies over it) the window repaints the place as Invalidate would.
+  void InvalidateOwnLook();
+  // Paints the control over its kept backdrop; false when none fits its place.
+  bool PaintOverBackdrop(cairo_t* cr);
+  bool KeepsBackdrop() const { return m_bKeepsBackdrop; }
+  bool HasBackdrop() const { return m_pBackdrop && m_rcBackdrop == m_rcItem; }
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
   void NeedUpdate();
   void NeedParentUpdate();
@@ -198,6 +207,16 @@ class CControlUI {
   SIZE m_cxyBorderRound;
   CDuiString m_sBkImage;
   CDuiString m_sForeImage;
+
+ private:
+  void KeepBackdrop(cairo_t* cr);
+  void DropBackdrop();
+
+  // What lay under the control when it was last painted whole, once InvalidateOwnLook was used.
+  bool m_bKeepsBackdrop = false;
+  bool m_bPaintingOverBackdrop = false;
+  cairo_surface_t* m_pBackdrop = nullptr;
+  RECT m_rcBackdrop;
 };
 
 // Attribute helpers shared by the controls.

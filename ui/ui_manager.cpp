@@ -246,6 +246,7 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
       members.erase(std::remove(members.begin(), members.end(), c), members.end());
     }
     std::erase_if(m_asyncNotify, [c](const TNotifyUI& n) { return n.pSender == c; });
+    std::erase(m_ownLookChanged, c);
   }
 }
 
@@ -550,6 +551,31 @@ void CPaintManagerUI::UpdateCursor() {
 
 // --- repainting and layout ----------------------------------------------------------------------
 
+void AddDirtyPart(std::vector<RECT>& parts, RECT rc) {
+  if (rc.IsEmpty()) return;
+  // The area two separate paints may waste before one paint of their bounds is cheaper.
+  constexpr int64_t kSlackArea = 32 * 32;
+  const auto area = [](const RECT& r) { return int64_t{r.Width()} * r.Height(); };
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+      const RECT bounds = UnionRect(*it, rc);
+      if (IntersectRect(nullptr, *it, rc) || area(bounds) <= area(*it) + area(rc) + kSlackArea) {
+        rc = bounds;
+        parts.erase(it);
+        merged = true;
+        break;
+      }
+    }
+  }
+  parts.push_back(rc);
+  if (parts.size() > kMaxDirtyParts) {
+    RECT bounds;
+    for (const RECT& part : parts) bounds = UnionRect(bounds, part);
+    parts.assign(1, bounds);
+  }
+}
+
 void CPaintManagerUI::PostPaint() {
   if (m_bPaintPosted) return;
   m_bPaintPosted = GetLoop().Post(GetTimerTarget(), WM_PAINT);
@@ -559,10 +585,54 @@ void CPaintManagerUI::Invalidate() { Invalidate(RECT{0, 0, m_szClient.cx, m_szCl
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
   RECT clipped;
-  if (IntersectRect(&clipped, rc, RECT{0, 0, m_szClient.cx, m_szClient.cy})) {
-    m_rcDirty = UnionRect(m_rcDirty, clipped);
+  if (IntersectRect(&clipped, rc, RECT{0, 0, m_szClient.cx, m_szClient.cy})) AddDirtyPart(m_dirtyParts, clipped);
+  if (m_pRoot) PostPaint();
+}
+
+void CPaintManagerUI::InvalidateOwnLook(CControlUI* control) {
+  if (!control) return;
+  if (std::find(m_ownLookChanged.begin(), m_ownLookChanged.end(), control) == m_ownLookChanged.end()) {
+    m_ownLookChanged.push_back(control);
   }
   if (m_pRoot) PostPaint();
+}
+
+bool CPaintManagerUI::CanPaintAlone(CControlUI* control, const std::vector<RECT>& parts,
+                                    std::vector<CControlUI*>& over) const {
+  const RECT rc = control->GetPos();
+  for (const RECT& part : parts) {
+    if (IntersectRect(nullptr, part, rc)) return false;
+  }
+  // Overlays (with their shadow) and the tool tip are painted over the whole tree.
+  for (const Overlay& overlay : m_overlays) {
+    const RECT shadowed{overlay.rc.left - 8, overlay.rc.top - 8, overlay.rc.right + 8, overlay.rc.bottom + 8};
+    if (IntersectRect(nullptr, shadowed, rc)) return false;
+  }
+  if (!m_sToolTipShown.IsEmpty() && IntersectRect(nullptr, m_rcToolTip, rc)) return false;
+  CControlUI* node = control;
+  for (CControlUI* parent = control->GetParent(); parent; node = parent, parent = parent->GetParent()) {
+    // Clipped by a parent, or under a border the parent paints after its children.
+    RECT inner = parent->GetPos();
+    const SIZE round = parent->GetBorderRound();
+    if (const int border = parent->GetBorderSize(); border > 0) {
+      const int margin = border + std::max(round.cx, round.cy);
+      inner = RECT{inner.left + margin, inner.top + margin, inner.right - margin, inner.bottom - margin};
+    }
+    RECT inside;
+    if (!IntersectRect(&inside, inner, rc) || !(inside == rc)) return false;
+    // Asked every frame for every lamp: a cast, not the interface lookup by name.
+    auto* container = dynamic_cast<IContainerUI*>(parent);
+    if (!container) return false;
+    for (int i = container->GetItemIndex(node) + 1; i > 0 && i < container->GetCount(); ++i) {
+      CControlUI* later = container->GetItemAt(i);
+      if (!later->IsVisible() || !IntersectRect(nullptr, later->GetPos(), rc)) continue;
+      // Only the control's own siblings are painted again after it, and only those that keep
+      // no backdrop of their own, which this paint would leave out of date.
+      if (parent != control->GetParent() || later->KeepsBackdrop()) return false;
+      over.push_back(later);
+    }
+  }
+  return true;
 }
 
 void CPaintManagerUI::NeedUpdate() {
@@ -634,18 +704,73 @@ void CPaintManagerUI::PaintTo(cairo_t* cr, const RECT& rcPaint) {
 
 void CPaintManagerUI::PaintNow() {
   UpdateLayout();
-  RECT dirty;
-  IntersectRect(&dirty, m_rcDirty, RECT{0, 0, m_szClient.cx, m_szClient.cy});
-  m_rcDirty = RECT{};
-  if (dirty.IsEmpty()) return;
+  std::vector<RECT> parts;
+  parts.swap(m_dirtyParts);
+  std::vector<CControlUI*> ownLook;
+  ownLook.swap(m_ownLookChanged);
+  const RECT client{0, 0, m_szClient.cx, m_szClient.cy};
+  // Controls that cannot be painted alone become parts like any other; a part that grows may
+  // then cover one that could, so this goes round until nothing changes.
+  struct Alone {
+    CControlUI* control;
+    std::vector<CControlUI*> over;
+  };
+  std::vector<Alone> alone;
+  for (bool changed = true; changed;) {
+    changed = false;
+    alone.clear();
+    for (CControlUI*& control : ownLook) {
+      if (!control) continue;
+      RECT visible;
+      if (!control->IsVisible() || !IntersectRect(&visible, control->GetPos(), client)) {
+        control = nullptr;
+        continue;
+      }
+      Alone entry{control, {}};
+      if (visible == control->GetPos() && control->HasBackdrop() && CanPaintAlone(control, parts, entry.over)) {
+        alone.push_back(std::move(entry));
+      } else {
+        AddDirtyPart(parts, visible);
+        control = nullptr;
+        changed = true;
+      }
+    }
+  }
+  // The client may have shrunk since a part was added.
+  RECT bounds;
+  size_t kept = 0;
+  for (const RECT& part : parts) {
+    RECT visible;
+    if (!IntersectRect(&visible, part, client)) continue;
+    parts[kept++] = visible;
+    bounds = UnionRect(bounds, visible);
+  }
+  parts.resize(kept);
+  for (const Alone& entry : alone) bounds = UnionRect(bounds, entry.control->GetPos());
+  if (parts.empty() && alone.empty()) return;
   ++m_nPaintCount;
-  m_rcLastPaint = dirty;
+  m_rcLastPaint = bounds;
+  m_lastPaintParts = parts;
   cairo_surface_t* surface = m_pPaintTarget ? m_pPaintTarget->BeginPaint() : nullptr;
   if (!surface) return;
   cairo_t* cr = cairo_create(surface);
-  PaintTo(cr, dirty);
+  for (const RECT& part : parts) PaintTo(cr, part);
+  std::vector<RECT> shown = parts;
+  for (const Alone& entry : alone) {
+    const RECT rc = entry.control->GetPos();
+    if (entry.control->PaintOverBackdrop(cr)) {
+      cairo_save(cr);
+      cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
+      cairo_clip(cr);
+      for (CControlUI* later : entry.over) later->DoPaint(cr, rc, nullptr);
+      cairo_restore(cr);
+    } else {
+      PaintTo(cr, rc);
+    }
+    shown.push_back(rc);
+  }
   cairo_destroy(cr);
-  m_pPaintTarget->EndPaint(surface, dirty);
+  m_pPaintTarget->EndPaint(surface, shown);
 }
 
 cairo_surface_t* CPaintManagerUI::RenderToSurface() {

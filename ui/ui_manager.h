@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <span>
 #include <vector>
 
 #include "base/message_loop.h"
@@ -24,14 +25,20 @@ namespace vantor::ui {
 
 class CWindowWnd;
 
+// Adds rc to the parts of a window waiting to be painted. Parts that overlap, or lie so close
+// that one paint of their bounds costs about what two would, become one; beyond kMaxDirtyParts
+// everything becomes one part, since each part repaints the whole tree under it.
+inline constexpr size_t kMaxDirtyParts = 8;
+void AddDirtyPart(std::vector<RECT>& parts, RECT rc);
+
 // Asks how a window puts its pixels on the screen; CWindowWnd implements it for SDL windows.
 class IPaintTarget {
  public:
   virtual ~IPaintTarget() = default;
   // A surface of the client size to paint into, or nullptr when nothing is shown.
   virtual cairo_surface_t* BeginPaint() = 0;
-  // Shows the painted part.
-  virtual void EndPaint(cairo_surface_t* surface, const RECT& rc) = 0;
+  // Shows the painted parts.
+  virtual void EndPaint(cairo_surface_t* surface, std::span<const RECT> parts) = 0;
   virtual bool IsShown() const = 0;
   virtual void SetCursorShape(Cursor cursor) { (void)cursor; }
   // Text input (and the input method's place) for a focused edit; inactive: it ends.
@@ -134,6 +141,8 @@ class CPaintManagerUI {
   // Repainting and layout.
   void Invalidate();
   void Invalidate(const RECT& rc);
+  // Asks for control to be repainted alone over its kept backdrop (CControlUI::InvalidateOwnLook).
+  void InvalidateOwnLook(CControlUI* control);
   void NeedUpdate();
   bool IsUpdateNeeded() const { return m_bUpdateNeeded; }
   // Lays out whatever asked for it, now.
@@ -147,7 +156,9 @@ class CPaintManagerUI {
   void PaintNow();
   // How many times the window was painted (for tests of "repaint only what changed").
   uint64_t GetPaintCount() const { return m_nPaintCount; }
+  // The bounds of the last paint, and the separate parts it painted.
   RECT GetLastPaintRect() const { return m_rcLastPaint; }
+  const std::vector<RECT>& GetLastPaintParts() const { return m_lastPaintParts; }
 
   // Notifications and message filters.
   bool AddNotifier(INotifyUI* notifier);
@@ -228,6 +239,9 @@ class CPaintManagerUI {
 
   WindowHandle GetTimerTarget();
   void PostPaint();
+  // Whether control can be repainted alone over its backdrop beside the parts being painted;
+  // the later siblings that lie over it, which are painted again after it, go to over.
+  bool CanPaintAlone(CControlUI* control, const std::vector<RECT>& parts, std::vector<CControlUI*>& over) const;
   void DispatchEvent(CControlUI* control, TEventUI& event);
   void SetHover(CControlUI* control, POINT pt, uint16_t keyState);
   void OnMouseMove(POINT pt, uint16_t keyState);
@@ -298,9 +312,14 @@ class CPaintManagerUI {
   bool m_bUpdateNeeded = true;
   bool m_bFirstLayout = true;
   bool m_bPaintPosted = false;
-  RECT m_rcDirty;
+  // Parts waiting to be painted, none overlapping another; small changes far apart (the lamps of
+  // a device picture) stay apart so that what lies between them is not painted again.
+  std::vector<RECT> m_dirtyParts;
+  // Controls whose own look changed, to repaint alone where nothing else changed.
+  std::vector<CControlUI*> m_ownLookChanged;
   uint64_t m_nPaintCount = 0;
   RECT m_rcLastPaint;
+  std::vector<RECT> m_lastPaintParts;
 
   std::vector<Overlay> m_overlays;
   std::vector<CControlUI*> m_delayedCleanup;

@@ -641,26 +641,28 @@ cairo_surface_t* CWindowWnd::BeginPaint() {
   return cairo_surface_reference(m_pBackBuffer);
 }
 
-void CWindowWnd::EndPaint(cairo_surface_t* target, const RECT& rc) {
+void CWindowWnd::EndPaint(cairo_surface_t* target, std::span<const RECT> parts) {
   cairo_surface_flush(target);
   SDL_Surface* surface = m_pSdl ? SDL_GetWindowSurface(m_pSdl) : nullptr;
+  std::vector<SDL_Rect> areas;
+  areas.reserve(parts.size());
+  for (const RECT& rc : parts) areas.push_back(SDL_Rect{rc.left, rc.top, rc.Width(), rc.Height()});
   if (surface && target == m_pBackBuffer) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
         cairo_image_surface_get_height(target), 32, cairo_image_surface_get_stride(target), SDL_PIXELFORMAT_RGB888);
     if (source) {
-      SDL_Rect area{rc.left, rc.top, rc.Width(), rc.Height()};
-      SDL_BlitSurface(source, &area, surface, &area);
+      for (SDL_Rect& area : areas) {
+        SDL_Rect destination = area;
+        SDL_BlitSurface(source, &area, surface, &destination);
+      }
       SDL_FreeSurface(source);
     }
   } else if (surface && SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
   cairo_surface_destroy(target);
-  if (surface) {
-    SDL_Rect area{rc.left, rc.top, rc.Width(), rc.Height()};
-    SDL_UpdateWindowSurfaceRects(m_pSdl, &area, 1);
-  }
+  if (surface && !areas.empty()) SDL_UpdateWindowSurfaceRects(m_pSdl, areas.data(), static_cast<int>(areas.size()));
 }
 
 void CWindowWnd::SetCursorShape(Cursor cursor) {

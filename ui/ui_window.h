@@ -80,9 +80,11 @@ class CWindowWnd : public IPaintTarget {
   // Called by the paint manager when its DPI changes: the window grows or shrinks with it.
   void OnDpiChanged(int oldDpi, int newDpi);
 
+  // The SDL window, null before Create and after it is destroyed.
+  SDL_Window* GetSdlWindow() const { return m_pSdl; }
   // IPaintTarget.
   cairo_surface_t* BeginPaint() override;
-  void EndPaint(cairo_surface_t* surface, const RECT& rc) override;
+  void EndPaint(cairo_surface_t* surface, std::span<const RECT> parts) override;
   bool IsShown() const override { return m_bVisible && !m_bMinimized; }
   void SetCursorShape(Cursor cursor) override;
   void SetTextInput(bool active, const RECT& caret) override;

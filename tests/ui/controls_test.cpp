@@ -9,12 +9,6 @@
 namespace vantor::ui::test {
 namespace {
 
-uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
-  cairo_surface_flush(surface);
-  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
-                                           y * cairo_image_surface_get_stride(surface))[x];
-}
-
 class ControlsTest : public UiTest {
  protected:
   void SetUp() override {

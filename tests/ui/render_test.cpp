@@ -8,13 +8,6 @@
 namespace vantor::ui::test {
 namespace {
 
-uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  return reinterpret_cast<const uint32_t*>(data + y * stride)[x];
-}
-
 bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
   for (int shift = 0; shift < 32; shift += 8) {
     const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);

@@ -15,6 +15,13 @@
 
 namespace vantor::ui::test {
 
+// The 0xAARRGGBB pixel at (x, y) of an image surface.
+inline uint32_t PixelAt(cairo_surface_t* surface, int x, int y) {
+  cairo_surface_flush(surface);
+  return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface) +
+                                           y * cairo_image_surface_get_stride(surface))[x];
+}
+
 struct Notice {
   std::string type;
   std::string sender;

@@ -194,5 +194,47 @@ TEST_F(WindowTest, AnIdleWindowPaintsNothingAndAChangeRepaintsOnlyItsControl) {
   window.DestroyWindow();
 }
 
+TEST_F(WindowTest, ChangesFarApartRepaintOnlyThemselves) {
+  WriteSkinFile("corners.xml", R"(<Window size="400,300"><Container bkcolor="#FF121419">
+      <Label name="a" float="true" pos="10,10,60,30" bkcolor="#FF303030"/>
+      <Label name="b" float="true" pos="330,260,390,290" bkcolor="#FF303030"/></Container></Window>)");
+  TestWindow window("corners.xml");
+  ASSERT_TRUE(window.Create(kNoWindow, "corners", UI_WNDSTYLE_FRAME, 0));
+  loop.RunPending();
+  const uint64_t painted = window.PM().GetPaintCount();
+  CControlUI* a = window.PM().FindControl("a");
+  CControlUI* b = window.PM().FindControl("b");
+  a->SetBkColor(0xFFFF0000);
+  b->SetBkColor(0xFF00FF00);
+  loop.RunPending();
+  EXPECT_EQ(window.PM().GetPaintCount(), painted + 1);
+  EXPECT_EQ(window.PM().GetLastPaintParts(), (std::vector<RECT>{a->GetPos(), b->GetPos()}));
+  window.DestroyWindow();
+}
+
+TEST(DirtyParts, NearOrOverlappingPartsMergeFarOnesStayApartAndTooManyBecomeOne) {
+  struct Case {
+    const char* what;
+    std::vector<RECT> added;
+    std::vector<RECT> want;
+  };
+  const Case cases[] = {
+      {"far apart", {{0, 0, 10, 10}, {200, 200, 210, 210}}, {{0, 0, 10, 10}, {200, 200, 210, 210}}},
+      {"overlapping", {{0, 0, 50, 50}, {40, 40, 90, 90}}, {{0, 0, 90, 90}}},
+      {"side by side", {{0, 0, 50, 50}, {50, 0, 100, 50}}, {{0, 0, 100, 50}}},
+      {"a merge that reaches a third", {{0, 0, 40, 40}, {100, 0, 140, 40}, {30, 0, 110, 40}}, {{0, 0, 140, 40}}},
+      {"inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+      {"empty ignored", {{0, 0, 10, 10}, {50, 50, 50, 80}}, {{0, 0, 10, 10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<RECT> parts;
+    for (const RECT& r : c.added) AddDirtyPart(parts, r);
+    EXPECT_EQ(parts, c.want) << c.what;
+  }
+  std::vector<RECT> parts;
+  for (int i = 0; i <= static_cast<int>(kMaxDirtyParts); ++i) AddDirtyPart(parts, RECT{i * 100, 0, i * 100 + 5, 5});
+  EXPECT_EQ(parts, (std::vector<RECT>{{0, 0, static_cast<int>(kMaxDirtyParts) * 100 + 5, 5}}));
+}
+
 }  // namespace
 }  // namespace vantor::ui::test
