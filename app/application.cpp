@@ -119,6 +119,13 @@ class AppScriptHost final : public ScriptHost {
     }
     return state;
   }
+  bool ChooseMenuItem(const std::string& item) override {
+    if (window_.GetHWND() == kNoWindow) return false;
+    auto* cmd = new ui::MenuCmd;  // the main window releases it
+    cmd->szName = item.c_str();
+    window_.SendMessage(ui::WM_MENU_CLICK, reinterpret_cast<ui::WParam>(cmd), 0);
+    return true;
+  }
   bool CloseWindow(const std::string& window) override {
     ui::CWindowWnd* w = window == "main" ? &window_ : AuxiliaryWindow(window);
     if (!w || w->GetHWND() == kNoWindow) return false;

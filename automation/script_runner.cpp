@@ -493,6 +493,15 @@ Parsed ParseExpectWindow(const Args& a) {
           {}};
 }
 
+Parsed ParseMenu(const Args& a) {
+  if (a[0].empty()) return Malformed("the menu item's name is empty");
+  return {[item = a[0]](ScriptHost& host) {
+            if (!host.ChooseMenuItem(item)) return Fail("the program has no menu to choose " + item + " from");
+            return StepOutcome{};
+          },
+          {}};
+}
+
 Parsed ParseClose(const Args& a) {
   if (!IsWindowName(a[0])) return Malformed("unknown window '" + a[0] + "'; use " + WindowNames());
   return {[window = a[0]](ScriptHost& host) {
@@ -630,6 +639,7 @@ constexpr CommandRow kCommands[] = {
     {"screenshot", "FILE [WINDOW]", 1, 2, ParseScreenshot},
     {"expect-window", "WINDOW open|enabled VALUE", 3, 3, ParseExpectWindow},
     {"close", "WINDOW", 1, 1, ParseClose},
+    {"menu", "ITEM", 1, 1, ParseMenu},
     {"choose-file", "PATH", 1, 1, ParseChooseFile},
     {"input", "key KEY down|up | button BUTTON down|up [X Y|CONTROL] | wheel up|down [X Y|CONTROL]", 2, 5, ParseInput},
     {"quit", "", 0, 0, ParseQuit},

@@ -19,6 +19,8 @@
 //   expect-window WINDOW open|enabled VALUE     how many of that window are open; whether it
 //                                               takes input
 //   close WINDOW                                the window is closed as its close button does
+//   menu ITEM                                   the item of the tray menu is chosen (setwnd_menu,
+//                                               about_menu, ...)
 //   choose-file PATH                            the next file dialog answers PATH ("" cancels)
 //   input key KEY down|up                       a key (Linux name: a, leftctrl, kpenter, ...)
 //   input button BUTTON down|up [X Y|CONTROL]   left | right | middle | back | forward
@@ -80,6 +82,11 @@ class ScriptHost {
   }
   virtual bool CloseWindow(const std::string& window) {
     (void)window;
+    return false;
+  }
+  // The main window gets the menu command of the item named, as a menu delivers it.
+  virtual bool ChooseMenuItem(const std::string& item) {
+    (void)item;
     return false;
   }
   // True once the program has ended under the script (it was asked to end from outside): the

@@ -1,5 +1,7 @@
 #include "windows/skin_frame.h"
 
+#include <filesystem>
+
 #include "base/debug_trace.h"
 #include "base/folders.h"
 #include "platform/ini_file.h"
@@ -91,8 +93,11 @@ void CSkinFrame::Keep(SkinFlag flag, const SkinChangedParam& choice) {
 
 void CSkinFrame::ChooseOwnPicture() {
   if (!services_.choosePicture) return;
-  const std::optional<std::string> path = services_.choosePicture();
+  std::optional<std::string> path = services_.choosePicture();
   if (!path) return;  // cancelled: the background stays
+  // Kept and shown by its full path: a relative one would be taken as a skin resource.
+  std::error_code ec;
+  if (const std::filesystem::path full = std::filesystem::absolute(*path, ec); !ec) path = full.lexically_normal().string();
   if (const std::optional<const char*> problem = PictureProblem(*path)) {
     const ui::CWindowWnd* owner = ui::CWindowWnd::FromHandle(owner_);
     ShowMessageBox(owner ? owner_ : kNoWindow, "", *problem, m_pm.GetDPI(), true, kMessageBoxConfirmOnly);
