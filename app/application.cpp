@@ -22,6 +22,7 @@
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "ui/ui.h"
+#include "windows/auxiliary_window.h"
 #include "windows/message_box.h"
 
 namespace vantor {
@@ -52,12 +53,20 @@ class AppScriptHost final : public ScriptHost {
   AppScriptHost(CMainWnd& window, DemoDevices* demo, ScriptedFileChooser& chooser, InjectedInputCapture& input)
       : window_(window), demo_(demo), chooser_(chooser), input_(input) {}
 
-  // "kind:name" is the control of that kind's page; a plain name is looked for on the page that
-  // is shown first, since every page has its own lighting panel, then in the whole window.
+  // "window:name" is the control of that open auxiliary window; "kind:name" the control of that
+  // kind's page; a plain name is looked for on the page that is shown first, since every page
+  // has its own lighting panel, then in the whole window. "name#n" is the nth of that name.
   ui::CControlUI* FindControl(const std::string& name) override {
     ui::CPaintManagerUI* pm = window_.GetPaintManager();
     if (quit_ || !pm) return nullptr;
+    if (const size_t hash = name.rfind('#'); hash != std::string::npos && hash + 1 < name.size()) {
+      return FindNth(name.substr(0, hash), name.substr(hash + 1));
+    }
     if (const size_t colon = name.find(':'); colon != std::string::npos) {
+      if (ui::CWindowWnd* aux = AuxiliaryWindow(name.substr(0, colon))) {
+        ui::CPaintManagerUI* auxPm = aux->GetPaintManager();
+        return auxPm ? auxPm->FindControl(name.c_str() + colon + 1) : nullptr;
+      }
       CBrevinUSBDevice* page = PageOfKind(std::string_view(name).substr(0, colon));
       return page ? pm->FindSubControlByName(page, name.c_str() + colon + 1) : nullptr;
     }
@@ -72,6 +81,11 @@ class AppScriptHost final : public ScriptHost {
     msg.pSender = sender;
     msg.wParam = wParam;
     msg.lParam = lParam;
+    // A control of an auxiliary window notifies that window, as the toolkit delivers it.
+    if (ui::CPaintManagerUI* pm = sender->GetManager(); pm && pm != window_.GetPaintManager()) {
+      pm->SendNotify(msg);
+      return;
+    }
     window_.Notify(msg);
   }
   void RunFor(unsigned ms) override {
@@ -89,6 +103,36 @@ class AppScriptHost final : public ScriptHost {
     return demo_->Region(kind, region);
   }
   void Quit() override { quit_ = true; }
+  bool ScreenshotWindow(const std::string& window, const std::string& path) override {
+    ui::CWindowWnd* w = window == "main" ? &window_ : AuxiliaryWindow(window);
+    ui::CPaintManagerUI* pm = w ? w->GetPaintManager() : nullptr;
+    return pm && pm->RenderToPng(path.c_str());
+  }
+  std::optional<WindowState> Window(const std::string& window) override {
+    const char* className = ClassOf(window);
+    if (!className) return std::nullopt;
+    WindowState state;
+    for (ui::CPaintManagerUI* pm : ui::CPaintManagerUI::GetPaintManagers()) {
+      ui::CWindowWnd* w = pm->GetWindow();
+      if (!w || w->GetHWND() == kNoWindow || !ui::EqualsNoCase(w->GetClassName(), className)) continue;
+      if (state.open++ == 0) state.enabled = w->IsWindowEnabled() && pm->IsInputEnabled();
+    }
+    return state;
+  }
+  bool ChooseMenuItem(const std::string& item) override {
+    if (window_.GetHWND() == kNoWindow) return false;
+    auto* cmd = new ui::MenuCmd;  // the main window releases it
+    cmd->szName = item.c_str();
+    window_.SendMessage(ui::WM_MENU_CLICK, reinterpret_cast<ui::WParam>(cmd), 0);
+    return true;
+  }
+  bool CloseWindow(const std::string& window) override {
+    ui::CWindowWnd* w = window == "main" ? &window_ : AuxiliaryWindow(window);
+    if (!w || w->GetHWND() == kNoWindow) return false;
+    w->Close(0);
+    ui::CPaintManagerUI::GetLoop().RunPending();
+    return true;
+  }
   void QueueFileChoice(const std::string& path) override { chooser_.Queue(path); }
   bool Ended() override { return window_.GetHWND() == kNoWindow; }
   bool InjectInput(InputEvent event) override {
@@ -104,6 +148,35 @@ class AppScriptHost final : public ScriptHost {
   }
 
  private:
+  static const char* ClassOf(std::string_view window) {
+    if (window == "main") return "MainWnd";
+    if (window == "settings") return kSettingsWindowClass;
+    if (window == "skin") return kSkinFrameClass;
+    if (window == "about") return kAboutWindowClass;
+    return nullptr;
+  }
+  static ui::CWindowWnd* AuxiliaryWindow(std::string_view window) {
+    const char* className = window == "main" ? nullptr : ClassOf(window);
+    return className ? ui::CWindowWnd::FindWindow(className, nullptr) : nullptr;
+  }
+  // The nth control named like the first one of name (in layout order, from 0).
+  ui::CControlUI* FindNth(const std::string& name, const std::string& number) {
+    char* end = nullptr;
+    const long n = std::strtol(number.c_str(), &end, 10);
+    ui::CControlUI* first = FindControl(name);
+    if (*end != '\0' || n < 0 || !first || !first->GetManager()) return nullptr;
+    std::vector<ui::CControlUI*> found;
+    CollectNamed(first->GetManager()->GetRoot(), first->GetName(), found);
+    return static_cast<size_t>(n) < found.size() ? found[static_cast<size_t>(n)] : nullptr;
+  }
+  static void CollectNamed(ui::CControlUI* control, const ui::CDuiString& name, std::vector<ui::CControlUI*>& found) {
+    if (!control) return;
+    if (ui::EqualsNoCase(control->GetName().GetData(), name.GetData())) found.push_back(control);
+    if (auto* container = static_cast<ui::IContainerUI*>(control->GetInterface("IContainer"))) {
+      for (int i = 0; i < container->GetCount(); ++i) CollectNamed(container->GetItemAt(i), name, found);
+    }
+  }
+
   CBrevinUSBDevice* PageOfKind(std::string_view kind) {
     for (const DeviceKindRow& row : DeviceKindTable()) {
       if (kind != row.scriptName) continue;
@@ -128,6 +201,42 @@ void AnswerMessageBoxesForScript() {
     std::fprintf(stderr, "message box: %s (confirmed)\n", box.GetMessageText().GetData());
     box.Close(1);
   });
+}
+
+// A line that opens a modal window (settings, about) returns only when the window has closed, so
+// the lines after it run inside that window's loop: once the window is up, a message of the
+// script's own runs them there, one by one with what they caused handled in between, until the
+// window has gone. Lines left when the script ends there close the window, so that the line that
+// opened it returns and the program can end.
+// Returns the script's message target, to be removed when the script has ended.
+WindowHandle ContinueInModalWindows(vantor::MessageLoop& loop, ScriptRun& run) {
+  static constexpr uint32_t kRunInWindow = 0x8051;  // a message of the script's own target
+  const WindowHandle target = loop.AddTarget([&loop, &run](uint32_t message, ui::WParam wParam, ui::LParam, bool& handled) {
+    handled = message == kRunInWindow;
+    if (!handled) return ui::LResult{0};
+    const auto modal = static_cast<WindowHandle>(wParam);
+    auto open = [modal] {
+      ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(modal);
+      return w && w->IsModal();
+    };
+    // The window's first frame, which makes it fill itself ("windowinit"), comes first.
+    if (ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(modal); w && w->GetPaintManager()) {
+      ui::CPaintManagerUI* pm = w->GetPaintManager();
+      loop.RunUntil([pm, &open] { return !open() || pm->GetPaintCount() > 0; }, 2000);
+    }
+    while (open() && !run.Done()) {
+      run.RunNext();
+      loop.RunPending();
+    }
+    if (ui::CWindowWnd* w = ui::CWindowWnd::FromHandle(modal); w && run.Done()) w->Close(0);
+    return ui::LResult{0};
+  });
+  SetAuxiliaryWindowObserver([&loop, target](ui::CWindowWnd& window) {
+    // The skin frame is no modal window: the script goes on by itself.
+    if (ui::EqualsNoCase(window.GetClassName(), kSkinFrameClass)) return;
+    loop.Post(target, kRunInWindow, window.GetHWND(), 0);
+  });
+  return target;
 }
 
 // The locale the user's programs speak: LC_ALL, then LC_MESSAGES, then LANG.
@@ -269,7 +378,13 @@ int RunApplication(const ApplicationOptions& options) {
         } else {
           AppScriptHost host(*window, demo.get(), *scriptedChooser, *scriptedInput);
           loop.RunUntil([&] { return window->IsInitialised(); }, 5000);
-          status = RunScript(in, host, std::cerr, options.script).ExitCode();
+          const std::vector<ScriptStep> steps = ParseScript(in);
+          ScriptRun run(steps, host, std::cerr, options.script);
+          const WindowHandle scriptTarget = ContinueInModalWindows(loop, run);
+          while (!run.Done()) run.RunNext();
+          SetAuxiliaryWindowObserver(nullptr);
+          loop.RemoveTarget(scriptTarget);
+          status = run.Result().ExitCode();
         }
         SetMessageBoxObserver(nullptr);
       } else if (!options.screenshot.empty()) {

@@ -13,7 +13,13 @@
 #include "keys_lighting/key_panel.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui.h"
+#include "platform/ini_file.h"
+#include "windows/about_window.h"
+#include "windows/auxiliary_window.h"
 #include "windows/message_box.h"
+#include "windows/model/skin_settings.h"
+#include "windows/settings_window.h"
+#include "windows/skin_frame.h"
 
 namespace vantor {
 
@@ -118,10 +124,19 @@ FileFilter FileFilterFor(FileKind kind) {
       return {"Macro Files(*.mac)", {"*.mac"}};
     case FileKind::Recoil:
       return {"Shoot Files(*.shoot)", {"*.shoot"}};
+    case FileKind::Picture:
+      return {"(*.png)", {"*.png"}};
     case FileKind::Profile:
     default:
       return {"Profile Files(*.json)", {"*.json"}};
   }
+}
+
+std::vector<FileFilter> FileFiltersFor(FileKind kind) {
+  std::vector<FileFilter> filters{FileFilterFor(kind)};
+  // A picture may come with another name ending: the second filter shows every file.
+  if (kind == FileKind::Picture) filters.push_back({"(*.*)", {"*.*"}});
+  return filters;
 }
 
 // --- construction ---------------------------------------------------------------------------
@@ -150,6 +165,8 @@ void CMainWnd::InitWindow() {
   for (size_t i = 0; i < kTitleButtonNames.size(); ++i) titleButtons_[i] = m_pm.FindControl(kTitleButtonNames[i]);
   SetMainWindowHandle(GetHWND());
   SetIcon(107);
+  SkinObserver().AddReceiver(this);
+  RestoreKeptBackground();
   if (services_.createTray) {
     tray_ = std::make_unique<TrayIcon>(ui::CPaintManagerUI::GetLoop(), GetHWND(), WM_TRAY_NOTIFY);
     if (!tray_->Create(kApplicationName, "vantor-t518", services_.trayBusAddress)) tray_.reset();
@@ -559,7 +576,56 @@ void CMainWnd::ApplyDisplayScale() {
 void CMainWnd::ApplyLanguage(int index) {
   if (!language_.ApplyLanguage(index)) return;
   m_pm.Invalidate();
+  // The open settings and about windows show the new texts too.
+  for (ui::WindowHandle open : {settingsWnd_, aboutWnd_}) {
+    if (open != kNoWindow) ui::CPaintManagerUI::GetLoop().Send(open, WM_LANGUAGE_CHANGED, 0, 0);
+  }
   m_pm.NeedUpdate();
+}
+
+void CMainWnd::OpenSettings(bool centred) {
+  OpenSettingsWindow({this, m_pm.GetDPI(), std::max(0, language_.CurrentIndex()), centred, &settingsWnd_});
+}
+
+void CMainWnd::OpenAbout() { OpenAboutWindow({this, m_pm.GetDPI(), &aboutWnd_}); }
+
+void CMainWnd::ToggleSkinFrame() {
+  SkinFrameServices services;
+  services.choosePicture = [this] { return ChooseFileToOpen(FileKind::Picture); };
+  services.dpi = m_pm.GetDPI();
+  vantor::ToggleSkinFrame(GetHWND(), titleButtons_[4], std::move(services));
+}
+
+void CMainWnd::Receive(SkinChangedParam param) {
+  CControlUI* root = m_pm.FindControl("root");
+  if (!root) return;
+  if (param.useColour) {
+    root->SetBkColor(param.colour);
+    root->SetBkImage("");
+    return;
+  }
+  root->SetBkColor(0);
+  // Scaled evenly to the window's proportions, never stretched.
+  const ui::RECT area = root->GetPos();
+  const bool laidOut = area.Width() > 0 && area.Height() > 0;
+  root->SetBkImage(BackgroundImageDescription(param.image, laidOut ? area.Width() : kScaledWidth,
+                                              laidOut ? area.Height() : kScaledHeight)
+                       .c_str());
+}
+
+void CMainWnd::RestoreKeptBackground() {
+  const std::string ini = ApplicationDataFolderPath() + kSkinIniFile;
+  const std::optional<SkinChangedParam> kept =
+      SkinChoiceFromIni(GetPrivateProfileString(kSkinIniSection, "FLAGS", "", ini),
+                        GetPrivateProfileString(kSkinIniSection, "IMAGE", "", ini),
+                        GetPrivateProfileString(kSkinIniSection, "COLOR", "", ini));
+  if (!kept) return;
+  // A picture of the user's that has gone or changed since leaves the layout's background.
+  if (!kept->useColour && kept->image.starts_with('/') && PictureProblem(kept->image)) {
+    DebugTrace("main window: the kept background " + kept->image + " cannot be shown");
+    return;
+  }
+  Receive(*kept);
 }
 
 void CMainWnd::SetPagesHover(bool hover) {
@@ -585,10 +651,11 @@ void CMainWnd::ToggleLightSwitch() {
 }
 
 void CMainWnd::CloseAuxiliaryWindows() {
-  // The settings and about windows come with their own work; nothing else is auxiliary.
-  for (const char* className : {"SettingWnd", "AboutWnd"}) {
-    if (ui::CWindowWnd* w = ui::CWindowWnd::FindWindow(className, nullptr)) w->SendMessage(WM_CLOSE);
+  for (ui::WindowHandle open : {settingsWnd_, aboutWnd_}) {
+    if (open != kNoWindow) ui::CPaintManagerUI::GetLoop().Send(open, WM_CLOSE, 0, 0);
   }
+  // The skin frame hangs under the title bar: it goes with the window.
+  if (ui::CWindowWnd* frame = ui::CWindowWnd::FindWindow(kSkinFrameClass, nullptr)) frame->SendMessage(WM_CLOSE);
 }
 
 void CMainWnd::OnTrayClick() {
@@ -622,7 +689,7 @@ std::optional<std::string> CMainWnd::ChooseFileToOpen(FileKind kind) {
   if (!chooser_) chooser_ = services_.fileChooser ? services_.fileChooser : std::shared_ptr<FileChooser>(MakeSystemFileChooser());
   if (!chooser_) return std::nullopt;
   FileChooserRequest request;
-  request.filters.push_back(FileFilterFor(kind));
+  request.filters = FileFiltersFor(kind);
   return chooser_->Choose(request);
 }
 
@@ -767,6 +834,8 @@ bool CMainWnd::IsHookMessage(uint32_t message) const {
 
 ui::LResult CMainWnd::OnDestroy(uint32_t, ui::WParam, ui::LParam, bool& bHandled) {
   if (tray_) tray_->Delete();
+  // The skin frame belongs under this window's title bar.
+  if (ui::CWindowWnd* frame = ui::CWindowWnd::FindWindow(kSkinFrameClass, nullptr)) frame->SendMessage(WM_CLOSE);
   bHandled = false;
   return 0;
 }
@@ -794,7 +863,7 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
     return 0;
   }
   if (uMsg == registered.setWndRelay && uMsg != 0) {
-    if (ui::CWindowWnd* settings = ui::CWindowWnd::FindWindow("SettingWnd", nullptr)) settings->PostMessage(uMsg, wParam, lParam);
+    if (settingsWnd_ != kNoWindow) ui::CPaintManagerUI::GetLoop().Post(settingsWnd_, uMsg, wParam, lParam);
     return 0;
   }
   if (uMsg == registered.lightStatusSet && uMsg != 0) {
@@ -859,6 +928,10 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       const std::string name = cmd->szName.GetData();
       if (EqualsNoCase(name, "exit")) {
         Exit();
+      } else if (EqualsNoCase(name, "about_menu")) {
+        OpenAbout();
+      } else if (EqualsNoCase(name, "setwnd_menu")) {
+        OpenSettings(true);
       } else if (CBrevinUSBDevice* page = ActivePage(); page && !EqualsNoCase(name, "about_menu") &&
                                                        !EqualsNoCase(name, "setwnd_menu")) {
         // Every other menu of the program is the macro editor's row menu.
@@ -882,6 +955,9 @@ ui::LResult CMainWnd::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui::
       return 0;
     case WM_DEVICE_REMOVED:
       OnDeviceRemoved(wParam);
+      return 0;
+    case WM_OPEN_SETTINGS:
+      OpenSettings(true);
       return 0;
     case WM_UPDATES_DONE:
       if (CControlUI* set = titleButtons_[8]) set->SetForeImage("");
@@ -995,6 +1071,12 @@ void CMainWnd::OnMainAction(MainAction action, int index) {
       break;
     case MainAction::SameMode:
       ApplySameMode(ActivePage(), pages_, *synchroniser_);
+      break;
+    case MainAction::OpenSettings:
+      OpenSettings(false);
+      break;
+    case MainAction::ToggleSkinFrame:
+      ToggleSkinFrame();
       break;
     case MainAction::DisplayChanged:
       if (displayChanged_) {

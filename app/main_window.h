@@ -24,6 +24,7 @@
 #include "transport/device_identity.h"
 #include "transport/hid_backend.h"
 #include "ui/ui_window.h"
+#include "windows/model/skin_change.h"
 
 namespace vantor {
 
@@ -63,10 +64,12 @@ std::array<uint8_t, 1024> BuildWorkToolBlock();
 // 144 DPI on a monitor larger than 1500 x 960, else 96.
 int DisplayDpiForMonitor(int width, int height);
 // The file filters of the import and export dialogs.
-enum class FileKind { Profile, Macro, Recoil };
+enum class FileKind { Profile, Macro, Recoil, Picture };
 FileFilter FileFilterFor(FileKind kind);
+// The filters of a kind's dialog, in the order the dialog offers them.
+std::vector<FileFilter> FileFiltersFor(FileKind kind);
 
-class CMainWnd : public ui::WindowImplBase {
+class CMainWnd : public ui::WindowImplBase, public SkinChangedReceiver {
  public:
   explicit CMainWnd(MainWindowServices services);
   ~CMainWnd() override;
@@ -95,6 +98,17 @@ class CMainWnd : public ui::WindowImplBase {
   void OnTrayClick();
   void ShowTrayMenu();
   void CloseAuxiliaryWindows();
+  // The auxiliary windows: at most one of each. The settings and about windows are modal and
+  // these return when they have closed; the skin frame stays open beside the window.
+  void OpenSettings(bool centred);
+  void OpenAbout();
+  void ToggleSkinFrame();
+  ui::WindowHandle SettingsWindow() const { return settingsWnd_; }
+  ui::WindowHandle AboutWindow() const { return aboutWnd_; }
+  // A background chosen in the skin frame: a colour, or an image scaled evenly to the window.
+  void Receive(SkinChangedParam param) override;
+  // The background kept in "main.ini" from an earlier run, when there is one to show.
+  void RestoreKeptBackground();
   TrayIcon* Tray() { return tray_.get(); }
   bool IsInitialised() const { return initialised_; }
   // Import and export dialogs: the chosen path, or nothing when cancelled.
@@ -182,6 +196,8 @@ class CMainWnd : public ui::WindowImplBase {
   bool selectorEnabled_ = false;
   bool initialised_ = false;
   bool ending_ = false;
+  ui::WindowHandle settingsWnd_ = kNoWindow;
+  ui::WindowHandle aboutWnd_ = kNoWindow;
 };
 
 }  // namespace vantor

@@ -34,6 +34,8 @@ const NotifyRoute kRoutes[] = {
     {Click, Exact, "minbtn", M::Minimise},
     {Click, Exact, "maxbtn", M::Maximise},
     {Click, Exact, "restorebtn", M::Restore},
+    {Click, Exact, "setbtn", M::OpenSettings},
+    {Click, Exact, "skinbtn", M::ToggleSkinFrame},
     {Click, Exact, "device_select_prev", M::SelectPrevious},
     {Click, Exact, "device_select_next", M::SelectNext},
     {SelectChanged, Exact, "device_select", M::SelectorChanged},

@@ -51,6 +51,8 @@ enum class MainAction {
   HookControl,       // install (n = 1) or remove (n = 0) the input hooks
   DisplayChanged,    // the window's size settled: rescale if the display changed
   SameMode,          // the active device's lighting effect on every connected device
+  OpenSettings,      // the settings window beside the title bar's right end
+  ToggleSkinFrame,   // the skin frame under its button (closed again when it is open)
 };
 
 using RouteTarget = std::variant<MainAction, PanelAction>;

@@ -16,6 +16,7 @@
 #include "ui/ui_container.h"
 #include "ui/ui_label.h"
 #include "ui/ui_list.h"
+#include "ui/ui_render.h"
 #include "ui/ui_slider.h"
 
 namespace vantor {
@@ -183,6 +184,15 @@ Reading ReadVisible(CControlUI& control, int) {
 
 Reading ReadEnabled(CControlUI& control, int) { return {control.IsEnabled(), {}}; }
 
+// The picture behind a control (its background image's file) and its background colour.
+Reading ReadImage(CControlUI& control, int) { return {ui::ParseImageDescription(control.GetBkImage().view()).file, {}}; }
+
+Reading ReadBkColor(CControlUI& control, int) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", control.GetBkColor());
+  return {std::string(text), {}};
+}
+
 Reading ReadSelected(CControlUI& control, int) {
   if (auto* option = As<ui::COptionUI>(control, "Option")) return {option->IsSelected(), {}};
   if (auto* item = As<ui::IListItemUI>(control, "ListItem")) return {item->IsSelected(), {}};
@@ -284,6 +294,8 @@ constexpr PropertyRow kProperties[] = {
     {"enabled", ValueKind::Bool, false, ReadEnabled, nullptr},
     {"count", ValueKind::Int, false, ReadCount, nullptr},
     {"item-text", ValueKind::Text, true, ReadItemText, nullptr},
+    {"image", ValueKind::Text, false, ReadImage, nullptr},
+    {"bkcolor", ValueKind::Text, false, ReadBkColor, nullptr},
 };
 
 const PropertyRow* FindProperty(std::string_view name) {
@@ -436,10 +448,64 @@ Parsed ParseExpectSim(const Args& a) {
           {}};
 }
 
+bool IsWindowName(std::string_view name) {
+  return std::find(std::begin(kScriptWindows), std::end(kScriptWindows), name) != std::end(kScriptWindows);
+}
+
+std::string WindowNames() {
+  std::string out;
+  for (std::string_view w : kScriptWindows) out += (out.empty() ? "" : ", ") + std::string(w);
+  return out;
+}
+
 Parsed ParseScreenshot(const Args& a) {
   if (a[0].empty()) return Malformed("the file name is empty");
-  return {[path = a[0]](ScriptHost& host) {
-            if (!host.Screenshot(path)) return Fail("could not write " + path);
+  const std::string window = a.size() > 1 ? a[1] : "main";
+  if (!IsWindowName(window)) return Malformed("unknown window '" + window + "'; use " + WindowNames());
+  return {[path = a[0], window](ScriptHost& host) {
+            if (window == "main" ? !host.Screenshot(path) : !host.ScreenshotWindow(window, path)) {
+              return Fail(window == "main" ? "could not write " + path
+                                           : "could not write " + path + " (is the " + window + " window open?)");
+            }
+            return StepOutcome{};
+          },
+          {}};
+}
+
+Parsed ParseExpectWindow(const Args& a) {
+  if (!IsWindowName(a[0])) return Malformed("unknown window '" + a[0] + "'; use " + WindowNames());
+  const bool open = a[1] == "open";
+  if (!open && a[1] != "enabled") return Malformed("unknown window property '" + a[1] + "'; use open or enabled");
+  Value expected;
+  if (!ParseValue(open ? ValueKind::Int : ValueKind::Bool, a[2], expected))
+    return Malformed(a[1] + " takes " + KindWords(open ? ValueKind::Int : ValueKind::Bool) + ", not '" + a[2] + "'");
+  return {[window = a[0], open, expected](ScriptHost& host) {
+            const std::optional<ScriptHost::WindowState> state = host.Window(window);
+            if (!state) return Fail("the program cannot tell about its " + window + " window");
+            if (!open && state->open == 0) return Fail("the " + window + " window is not open");
+            if (open) {
+              if (std::get<int64_t>(expected) != state->open) return Fail("found " + std::to_string(state->open));
+            } else if (std::get<bool>(expected) != state->enabled) {
+              return Fail(std::string("found ") + (state->enabled ? "true" : "false"));
+            }
+            return StepOutcome{};
+          },
+          {}};
+}
+
+Parsed ParseMenu(const Args& a) {
+  if (a[0].empty()) return Malformed("the menu item's name is empty");
+  return {[item = a[0]](ScriptHost& host) {
+            if (!host.ChooseMenuItem(item)) return Fail("the program has no menu to choose " + item + " from");
+            return StepOutcome{};
+          },
+          {}};
+}
+
+Parsed ParseClose(const Args& a) {
+  if (!IsWindowName(a[0])) return Malformed("unknown window '" + a[0] + "'; use " + WindowNames());
+  return {[window = a[0]](ScriptHost& host) {
+            if (!host.CloseWindow(window)) return Fail("the " + window + " window is not open");
             return StepOutcome{};
           },
           {}};
@@ -570,7 +636,10 @@ constexpr CommandRow kCommands[] = {
     {"plug", "KIND", 1, 1, ParsePlug},
     {"unplug", "KIND", 1, 1, ParseUnplug},
     {"expect-sim", "KIND REGION OFFSET HEX...", 4, kAnyCount, ParseExpectSim},
-    {"screenshot", "FILE", 1, 1, ParseScreenshot},
+    {"screenshot", "FILE [WINDOW]", 1, 2, ParseScreenshot},
+    {"expect-window", "WINDOW open|enabled VALUE", 3, 3, ParseExpectWindow},
+    {"close", "WINDOW", 1, 1, ParseClose},
+    {"menu", "ITEM", 1, 1, ParseMenu},
     {"choose-file", "PATH", 1, 1, ParseChooseFile},
     {"input", "key KEY down|up | button BUTTON down|up [X Y|CONTROL] | wheel up|down [X Y|CONTROL]", 2, 5, ParseInput},
     {"quit", "", 0, 0, ParseQuit},
@@ -658,41 +727,52 @@ std::vector<ScriptStep> ParseScript(std::istream& in) {
   return steps;
 }
 
-ScriptResult RunScriptSteps(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
-                            std::string_view sourceName) {
-  ScriptResult result;
-  for (const ScriptStep& step : steps) {
-    ++result.stepsRun;
-    if (host.Ended()) {
-      const std::string why = "the program has ended; this and later lines did not run";
-      errors << sourceName << ':' << step.line << ": " << step.source << ": " << why << '\n';
-      result.failures.push_back({step.line, why});
-      break;
-    }
-    StepOutcome outcome;
-    if (!step.Parsed()) {
-      outcome.failure = step.error;
-    } else {
-      // Whatever the program does with a step, the script reports it and goes on.
-      try {
-        outcome = step.run(host);
-      } catch (const std::exception& e) {
-        outcome = Fail(std::string("the program threw: ") + e.what());
-      } catch (...) {
-        outcome = Fail("the program threw");
-      }
-    }
-    if (!outcome.failure.empty()) {
-      errors << sourceName << ':' << step.line << ": " << step.source << ": " << outcome.failure << '\n';
-      result.failures.push_back({step.line, std::move(outcome.failure)});
-    }
-    if (outcome.stop) {
-      result.quit = true;
-      break;
+ScriptRun::ScriptRun(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
+                     std::string_view sourceName)
+    : steps_(steps), host_(host), errors_(errors), sourceName_(sourceName), done_(steps.empty()) {}
+
+void ScriptRun::RunNext() {
+  if (done_) return;
+  const ScriptStep& step = steps_[next_++];
+  if (next_ >= steps_.size()) done_ = true;
+  ++result_.stepsRun;
+  if (host_.Ended()) {
+    const std::string why = "the program has ended; this and later lines did not run";
+    errors_ << sourceName_ << ':' << step.line << ": " << step.source << ": " << why << '\n';
+    result_.failures.push_back({step.line, why});
+    done_ = true;
+    errors_.flush();
+    return;
+  }
+  StepOutcome outcome;
+  if (!step.Parsed()) {
+    outcome.failure = step.error;
+  } else {
+    // Whatever the program does with a step, the script reports it and goes on.
+    try {
+      outcome = step.run(host_);
+    } catch (const std::exception& e) {
+      outcome = Fail(std::string("the program threw: ") + e.what());
+    } catch (...) {
+      outcome = Fail("the program threw");
     }
   }
-  errors.flush();
-  return result;
+  if (!outcome.failure.empty()) {
+    errors_ << sourceName_ << ':' << step.line << ": " << step.source << ": " << outcome.failure << '\n';
+    result_.failures.push_back({step.line, std::move(outcome.failure)});
+  }
+  if (outcome.stop) {
+    result_.quit = true;
+    done_ = true;
+  }
+  errors_.flush();
+}
+
+ScriptResult RunScriptSteps(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
+                            std::string_view sourceName) {
+  ScriptRun run(steps, host, errors, sourceName);
+  while (!run.Done()) run.RunNext();
+  return run.Result();
 }
 
 ScriptResult RunScript(std::istream& in, ScriptHost& host, std::ostream& errors, std::string_view sourceName) {

@@ -10,19 +10,27 @@
 //   notify TYPE CONTROL [wParam] [lParam]       the control sends notification TYPE
 //   set CONTROL PROPERTY VALUE                  text | value | selected | select-index
 //   expect CONTROL PROPERTY [N] VALUE           text | visible | enabled | selected | value |
-//                                               select-index | count | item-text N
+//                                               select-index | count | item-text N | image |
+//                                               bkcolor
 //   wait MS                                     the program runs MS milliseconds
 //   plug KIND / unplug KIND                     mouse | pad
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
-//   screenshot FILE                             the main window as PNG
+//   screenshot FILE [WINDOW]                    a window as PNG (main, settings, skin, about)
+//   expect-window WINDOW open|enabled VALUE     how many of that window are open; whether it
+//                                               takes input
+//   close WINDOW                                the window is closed as its close button does
+//   menu ITEM                                   the item of the tray menu is chosen (setwnd_menu,
+//                                               about_menu, ...)
 //   choose-file PATH                            the next file dialog answers PATH ("" cancels)
 //   input key KEY down|up                       a key (Linux name: a, leftctrl, kpenter, ...)
 //   input button BUTTON down|up [X Y|CONTROL]   left | right | middle | back | forward
 //   input wheel up|down [X Y|CONTROL]           one notch; the pointer at X Y or CONTROL's middle
 //   quit                                        ends the script here
 //
-// CONTROL is a name on the shown page (else anywhere in the window), or KIND:NAME on that kind's
-// page. Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
+// CONTROL is a name on the shown page (else anywhere in the window), KIND:NAME on that kind's
+// page, or WINDOW:NAME in an open auxiliary window (settings, skin, about); NAME#N is the Nth
+// (from 0) of several controls sharing a name. While a line keeps a modal window open (the
+// settings or about window), the next lines run inside it until it closes. Tokens are separated by spaces or tabs; "a quoted token" may hold spaces, \" and \\.
 // A new command is one row of the command table in script_runner.cpp and one parse function.
 
 #include <cstdint>
@@ -58,6 +66,29 @@ class ScriptHost {
   virtual std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) = 0;
   // Ends the program once the script returns.
   virtual void Quit() = 0;
+  // The auxiliary windows a script names ("main", "settings", "skin", "about"): renders one to a
+  // PNG (false when it is not open or the file could not be written), tells how many are open
+  // and whether the first takes input, and closes it as its close button would.
+  virtual bool ScreenshotWindow(const std::string& window, const std::string& path) {
+    return window == "main" && Screenshot(path);
+  }
+  struct WindowState {
+    int open = 0;
+    bool enabled = false;
+  };
+  virtual std::optional<WindowState> Window(const std::string& window) {
+    (void)window;
+    return std::nullopt;
+  }
+  virtual bool CloseWindow(const std::string& window) {
+    (void)window;
+    return false;
+  }
+  // The main window gets the menu command of the item named, as a menu delivers it.
+  virtual bool ChooseMenuItem(const std::string& item) {
+    (void)item;
+    return false;
+  }
   // True once the program has ended under the script (it was asked to end from outside): the
   // lines not run yet fail with the first of them, and the script stops.
   virtual bool Ended() { return false; }
@@ -108,6 +139,30 @@ std::optional<std::vector<std::string>> TokenizeScriptLine(std::string_view line
 std::optional<ScriptStep> ParseScriptLine(std::string_view text, int line);
 // Every line of a script (a UTF-8 byte order mark and CR line ends are accepted).
 std::vector<ScriptStep> ParseScript(std::istream& in);
+
+// The window names scripts use.
+inline constexpr std::string_view kScriptWindows[] = {"main", "settings", "skin", "about"};
+
+// A script being run, a line at a time. A line may hand the script on: while it keeps a modal
+// window open, the host runs the following lines (RunNext) from that window's loop.
+class ScriptRun {
+ public:
+  ScriptRun(const std::vector<ScriptStep>& steps, ScriptHost& host, std::ostream& errors,
+            std::string_view sourceName = "script");
+  bool Done() const { return done_; }
+  // Runs the next line; nothing when done.
+  void RunNext();
+  const ScriptResult& Result() const { return result_; }
+
+ private:
+  const std::vector<ScriptStep>& steps_;
+  ScriptHost& host_;
+  std::ostream& errors_;
+  std::string sourceName_;
+  size_t next_ = 0;
+  bool done_ = false;
+  ScriptResult result_;
+};
 
 // Runs steps in order until quit, the end, or the program's end (host.Ended()). Each failed line
 // goes to errors as "<sourceName>:<line>: <line>: <what was found>". Does not end the program by

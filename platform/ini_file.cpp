@@ -26,6 +26,29 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path) {
+  const ReadResult read = ReadWholeFile(path, 1024 * 1024);
+  if (read.status != ReadStatus::Ok) return std::string(fallback);
+  std::istringstream in(read.bytes);
+  bool inSection = false;
+  bool seenSection = false;
+  for (std::string text; std::getline(in, text);) {
+    const std::string_view line = Trim(text);
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      if (inSection) break;
+      inSection = !seenSection && SameName(Trim(line.substr(1, line.size() - 2)), section);
+      seenSection = seenSection || inSection;
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (inSection && equals != std::string_view::npos && SameName(Trim(line.substr(0, equals)), key)) {
+      return std::string(Trim(line.substr(equals + 1)));
+    }
+  }
+  return std::string(fallback);
+}
+
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
   if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||

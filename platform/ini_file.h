@@ -13,4 +13,10 @@ namespace vantor {
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path);
 
+// The value of key in section of the file at path (surrounding blanks removed), or fallback
+// when the file, the section or the key is missing. The first section and key of those names
+// count, compared as the writer compares them.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path);
+
 }  // namespace vantor

@@ -37,6 +37,7 @@ class CWindowWnd : public IPaintTarget {
   static CWindowWnd* FindWindow(const char* className, const char* title);
 
   WindowHandle GetHWND() const { return m_hWnd; }
+  const char* GetClassName() const { return GetWindowClassName(); }
   operator WindowHandle() const { return m_hWnd; }  // NOLINT: used where a handle is expected
 
   // owner: the window that owns this one (kNoWindow for none); sizes CW_USEDEFAULT take the

@@ -133,8 +133,6 @@ const Unrouted kUnrouted[] = {
     {"gamemodebtn", "the main window's own: looked up, no action"},
     {"cloudbtn", "the main window's own: looked up, no action"},
     {"smarteyesbtn", "the main window's own: looked up, no action"},
-    {"skinbtn", "opens the skin chooser, which is not built yet"},
-    {"setbtn", "opens the settings window, which is not built yet"},
     {"deng_colordp_btn", "shows the current colour; pressing it does nothing"},
     {"mouse_led_", "a light of the device picture: shows the LED frame, pressing it does nothing"},
     {"logo", "a light of the device picture: shows the LED frame, pressing it does nothing"},

@@ -48,5 +48,24 @@ TEST_F(IniFileTest, RefusesNamesThatWouldBreakTheFile) {
   EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", folder + "/missing/main.ini"));
 }
 
+TEST_F(IniFileTest, ReadsWhatTheWriterWroteAndFallsBackOtherwise) {
+  std::ofstream(path) << "[Other]\nFLAGS=9\n[ skinimage ]\n; note\n flags = 1 \nIMAGE=a=b.png\r\n[SKINIMAGE]\nCOLOR=x\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  } cases[] = {
+      {"SKINIMAGE", "FLAGS", "1"},        // blanks and case do not matter
+      {"SKINIMAGE", "IMAGE", "a=b.png"},  // the first '=' splits; CR line ends
+      {"SKINIMAGE", "COLOR", "none"},     // only the first section of that name counts
+      {"Other", "IMAGE", "none"},
+      {"Missing", "FLAGS", "none"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileString(c.section, c.key, "none", path), c.expected) << c.key;
+  ASSERT_TRUE(WritePrivateProfileString("SKINIMAGE", "IMAGE", "c.png", path));
+  EXPECT_EQ(GetPrivateProfileString("SKINIMAGE", "IMAGE", "", path), "c.png");
+  EXPECT_EQ(GetPrivateProfileString("SKINIMAGE", "FLAGS", "gone", folder + "/missing.ini"), "gone");
+}
+
 }  // namespace
 }  // namespace vantor
