@@ -1,0 +1,86 @@
+#pragma once
+// The mouse's recoil panel: four patterns (one per weapon) of 30 bullets, each bullet a
+// horizontal and a vertical correction and a delay. The user picks a weapon and a bullet, edits
+// the bullet, and sees the path the corrections make; the files are the model's
+// (RecoilPatternFiles), the write to the mouse the page's.
+
+#include <string>
+
+#include "devices/panel_notify.h"
+#include "macros/model/recoil_patterns.h"
+#include "ui/ui_container.h"
+
+namespace vantor {
+
+namespace ui {
+class CEditUI;
+class COptionUI;
+class CTabLayoutUI;
+}  // namespace ui
+
+class CBrevinUSBDevice;
+class CRecoilPathUI;
+
+class CShootControlUI : public ui::CHorizontalLayoutUI {
+ public:
+  static constexpr const char* kClassName = "ShootControl";
+  // The container of the layout that the pattern's picture fills.
+  static constexpr const char* kPathHolderName = "shoot_path_layout";
+
+  const char* GetClass() const override { return kClassName; }
+  void* GetInterface(const char* name) override;
+  // The controls are looked up once, when the layout has built the panel.
+  void DoInit() override;
+
+  // --- Set up by the page, in this order. ---
+  void SetWorkingFolder(const std::string& folder) { files_.SetWorkingFolder(folder); }
+  void SetFactoryFolder(const std::string& folder) { files_.SetFactoryFolder(folder); }
+  // Finds the controls and makes every working copy that cannot be read again from its factory
+  // copy.
+  void StartUp();
+  // Clamps g into 0-3 and shows that pattern's weapon and picture.
+  void SelectPattern(int g);
+  // Clamps b into 0-29 (previous and next stop at the ends) and shows that bullet.
+  void SelectBullet(int b);
+
+  // --- Routed by the page (the save goes to the page, which writes the mouse). ---
+  void OnNotify(CBrevinUSBDevice& page, RecoilAction action, int index, ui::TNotifyUI& msg);
+  // The shown bullet, as the edits and checks have it, into the working copy; the picture
+  // follows.
+  void StoreBullet();
+  // The factory copy of pattern g over its working copy; the current bullet shown again.
+  void ResetPattern(int g);
+
+  int CurrentPattern() const { return pattern_; }
+  int CurrentBullet() const { return bullet_; }
+  const RecoilPatternFiles& Files() const { return files_; }
+  CRecoilPathUI* PathPicture() const { return picture_; }
+
+ private:
+  void Bind();
+  // The current bullet's values into the checks and edits, the pattern into the picture.
+  void ShowBullet();
+  void ShowPicture();
+  void ShowDirectionTexts();
+  RecoilBullet ShownValues() const;
+  void Import(CBrevinUSBDevice& page);
+  void Export(CBrevinUSBDevice& page);
+
+  RecoilPatternFiles files_;
+  int pattern_ = 0;
+  int bullet_ = -1;
+
+  ui::COptionUI* gunOptions_[kRecoilPatternCount] = {};
+  ui::COptionUI* bulletOptions_[kRecoilBulletCount] = {};
+  ui::CTabLayoutUI* pictures_ = nullptr;
+  ui::CControlUI* indexLabel_ = nullptr;
+  ui::COptionUI* xCheck_ = nullptr;
+  ui::COptionUI* yCheck_ = nullptr;
+  ui::CEditUI* xEdit_ = nullptr;
+  ui::CEditUI* yEdit_ = nullptr;
+  ui::CEditUI* delayEdit_ = nullptr;
+  ui::CControlUI* editLayout_ = nullptr;
+  CRecoilPathUI* picture_ = nullptr;
+};
+
+}  // namespace vantor
