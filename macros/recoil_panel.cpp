@@ -64,19 +64,21 @@ void CShootControlUI::Bind() {
   yEdit_ = edit("bullet_y_eidt");
   delayEdit_ = edit("bullet_delay_eidt");
   editLayout_ = find("bullet_edit_layout");
-  if (ui::CControlUI* c = find(kPathHolderName); c && !picture_) {
-    if (auto* holder = static_cast<ui::CContainerUI*>(c->GetInterface("Container"))) {
-      picture_ = new CRecoilPathUI;
-      picture_->SetName("shoot_path_picture");
-      picture_->SetMouseEnabled(false);
-      holder->Add(picture_);
-    }
+  for (int g = 0; g < kRecoilPatternCount; ++g) {
+    ui::CControlUI* c = find(Numbered(kPathPagePrefix, g));
+    auto* page = c ? static_cast<ui::CContainerUI*>(c->GetInterface("Container")) : nullptr;
+    if (!page || pathPictures_[g]) continue;
+    pathPictures_[g] = new CRecoilPathUI;
+    pathPictures_[g]->SetName(Numbered("shoot_path_picture_", g).c_str());
+    pathPictures_[g]->SetMouseEnabled(false);
+    page->Add(pathPictures_[g]);
   }
 }
 
 void CShootControlUI::StartUp() {
   Bind();
   files_.RestoreUnreadable();
+  for (int g = 0; g < kRecoilPatternCount; ++g) ShowPicture(g);
 }
 
 void CShootControlUI::SelectPattern(int g) {
@@ -86,7 +88,7 @@ void CShootControlUI::SelectPattern(int g) {
   pattern_ = std::clamp(g, 0, kRecoilPatternCount - 1);
   if (ui::COptionUI* gun = gunOptions_[pattern_]) gun->Selected(true, false);
   if (pictures_) pictures_->SelectItem(pattern_, false);
-  ShowPicture();
+  ShowPicture(pattern_);
 }
 
 void CShootControlUI::SelectBullet(int b) {
@@ -107,13 +109,14 @@ void CShootControlUI::ShowBullet() {
   if (xEdit_) xEdit_->SetText(std::to_string(shown.x).c_str());
   if (yEdit_) yEdit_->SetText(std::to_string(shown.y).c_str());
   if (delayEdit_) delayEdit_->SetText(std::to_string(shown.delay).c_str());
-  ShowPicture();
+  ShowPicture(pattern_);
 }
 
-void CShootControlUI::ShowPicture() {
-  if (!picture_) return;
-  picture_->SetPath(RecoilPath(files_.Read(pattern_)));
-  picture_->SetSelected(bullet_);
+void CShootControlUI::ShowPicture(int g) {
+  CRecoilPathUI* picture = pathPictures_[g];
+  if (!picture) return;
+  picture->SetPath(RecoilPath(files_.Read(g)));
+  picture->SetSelected(g == pattern_ ? bullet_ : -1);
 }
 
 void CShootControlUI::ShowDirectionTexts() {

@@ -24,8 +24,8 @@ class CRecoilPathUI;
 class CShootControlUI : public ui::CHorizontalLayoutUI {
  public:
   static constexpr const char* kClassName = "ShootControl";
-  // The container of the layout that the pattern's picture fills.
-  static constexpr const char* kPathHolderName = "shoot_path_layout";
+  // The pages of "shoot_image_display_switch" that the patterns' pictures fill, prefix + pattern.
+  static constexpr const char* kPathPagePrefix = "shoot_path_page_";
 
   const char* GetClass() const override { return kClassName; }
   void* GetInterface(const char* name) override;
@@ -54,13 +54,16 @@ class CShootControlUI : public ui::CHorizontalLayoutUI {
   int CurrentPattern() const { return pattern_; }
   int CurrentBullet() const { return bullet_; }
   const RecoilPatternFiles& Files() const { return files_; }
-  CRecoilPathUI* PathPicture() const { return picture_; }
+  // The current pattern's picture.
+  CRecoilPathUI* PathPicture() const { return pathPictures_[pattern_]; }
 
  private:
   void Bind();
   // The current bullet's values into the checks and edits, the pattern into the picture.
   void ShowBullet();
-  void ShowPicture();
+  // Pattern g's picture drawn from its working copy, the current bullet marked on the current
+  // pattern's.
+  void ShowPicture(int g);
   void ShowDirectionTexts();
   RecoilBullet ShownValues() const;
   void Import(CBrevinUSBDevice& page);
@@ -80,7 +83,7 @@ class CShootControlUI : public ui::CHorizontalLayoutUI {
   ui::CEditUI* yEdit_ = nullptr;
   ui::CEditUI* delayEdit_ = nullptr;
   ui::CControlUI* editLayout_ = nullptr;
-  CRecoilPathUI* picture_ = nullptr;
+  CRecoilPathUI* pathPictures_[kRecoilPatternCount] = {};
 };
 
 }  // namespace vantor

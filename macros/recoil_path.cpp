@@ -12,7 +12,9 @@ namespace {
 // The skin's palette.
 constexpr uint32_t kGuideColour = 0xFF323744;
 constexpr uint32_t kPathColour = 0xFFFF5A1F;
-constexpr uint32_t kBulletColour = 0xFF9AA1B2;
+constexpr uint32_t kPathDotColour = 0xFFFF7A47;
+// The bullets after the chosen one, still to come in the spray.
+constexpr uint32_t kLaterColour = 0xFF5A6070;
 constexpr uint32_t kStartColour = 0xFFE8EAF0;
 constexpr uint32_t kMarkRingColour = 0xFFE8EAF0;
 
@@ -44,8 +46,9 @@ std::vector<CRecoilPathUI::Spot> CRecoilPathUI::Spots() const {
   std::vector<Spot> spots;
   const ui::RECT& rc = GetPos();
   const double inset = Scale(kInset);
+  const double top = Scale(kTopInset);
   const double width = std::max(1.0, rc.Width() - 2 * inset);
-  const double height = std::max(1.0, rc.Height() - 2 * inset);
+  const double height = std::max(1.0, rc.Height() - inset - top);
   // The box the start and every bullet fall in, at least kMinSpan counts each way.
   int minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (const RecoilPoint& p : path_) {
@@ -61,7 +64,7 @@ std::vector<CRecoilPathUI::Spot> CRecoilPathUI::Spots() const {
   const double midX = (minX + maxX) / 2.0;
   const double midY = (minY + maxY) / 2.0;
   const double centreX = rc.left + inset + width / 2;
-  const double centreY = rc.top + inset + height / 2;
+  const double centreY = rc.top + top + height / 2;
   auto place = [&](double x, double y) { return Spot{centreX + (x - midX) * scale, centreY + (y - midY) * scale}; };
   spots.reserve(path_.size() + 1);
   spots.push_back(place(0, 0));
@@ -79,31 +82,43 @@ void CRecoilPathUI::PaintForeColor(cairo_t* cr) {
   cairo_rectangle(cr, rc.left, rc.top, rc.Width(), rc.Height());
   cairo_clip(cr);
 
-  // Guides through the start: where the crosshair was when the spray began.
+  // Guides through the start, where the crosshair was when the spray began, across the drawing
+  // area.
   const double inset = Scale(kInset) / 2.0;
   cairo_set_line_width(cr, unit);
   ui::CRenderEngine::SetSourceColor(cr, kGuideColour);
   const double gx = std::floor(start.x) + 0.5;
   const double gy = std::floor(start.y) + 0.5;
-  cairo_move_to(cr, gx, rc.top + inset);
+  cairo_move_to(cr, gx, rc.top + Scale(kTopInset) - inset);
   cairo_line_to(cr, gx, rc.bottom - inset);
   cairo_move_to(cr, rc.left + inset, gy);
   cairo_line_to(cr, rc.right - inset, gy);
   cairo_stroke(cr);
 
-  // The path the corrections pull.
+  // The path the corrections pull: up to the chosen bullet in the accent colour, the bullets
+  // still to come after it muted, each bullet a dot on it.
+  const size_t marked = selected_ >= 0 ? std::min(static_cast<size_t>(selected_) + 1, spots.size() - 1) : spots.size() - 1;
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_width(cr, 2 * unit);
-  ui::CRenderEngine::SetSourceColor(cr, kPathColour);
-  cairo_move_to(cr, start.x, start.y);
-  for (size_t i = 1; i < spots.size(); ++i) cairo_line_to(cr, spots[i].x, spots[i].y);
-  cairo_stroke(cr);
+  auto stroke = [&](size_t from, size_t to, uint32_t colour) {
+    if (to <= from) return;
+    ui::CRenderEngine::SetSourceColor(cr, colour);
+    cairo_move_to(cr, spots[from].x, spots[from].y);
+    for (size_t i = from + 1; i <= to; ++i) cairo_line_to(cr, spots[i].x, spots[i].y);
+    cairo_stroke(cr);
+  };
+  auto dots = [&](size_t from, size_t to, uint32_t colour) {
+    ui::CRenderEngine::SetSourceColor(cr, colour);
+    for (size_t i = from; i <= to && i < spots.size(); ++i) Circle(cr, spots[i], 2 * unit);
+    cairo_fill(cr);
+  };
+  stroke(marked, spots.size() - 1, kLaterColour);
+  dots(marked + 1, spots.size() - 1, kLaterColour);
+  stroke(0, marked, kPathColour);
+  dots(1, marked, kPathDotColour);
 
-  // One dot per bullet, the start as a ring.
-  ui::CRenderEngine::SetSourceColor(cr, kBulletColour);
-  for (size_t i = 1; i < spots.size(); ++i) Circle(cr, spots[i], 2.5 * unit);
-  cairo_fill(cr);
+  // The start as a ring.
   ui::CRenderEngine::SetSourceColor(cr, kStartColour);
   cairo_set_line_width(cr, 1.5 * unit);
   Circle(cr, start, 4 * unit);

@@ -15,8 +15,10 @@ namespace vantor {
 class CRecoilPathUI : public ui::CControlUI {
  public:
   static constexpr const char* kClassName = "RecoilPath";
-  // Logical pixels between the control's edge and the drawing.
-  static constexpr int kInset = 14;
+  // Logical pixels between the control's edge and the drawing; the top leaves room for the
+  // caption that the layout puts there.
+  static constexpr int kInset = 12;
+  static constexpr int kTopInset = 28;
   // The least span (mouse counts) the drawing covers on each axis, so that a pattern of small
   // moves is not blown up into a large shape.
   static constexpr int kMinSpan = 24;

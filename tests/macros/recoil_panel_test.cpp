@@ -377,7 +377,7 @@ TEST(RecoilPathPicture, ThePathFitsItsRectangleAtOneScale) {
     for (const auto& s : spots) {
       EXPECT_GE(s.x, 100 + CRecoilPathUI::kInset - 1e-6);
       EXPECT_LE(s.x, 436 - CRecoilPathUI::kInset + 1e-6);
-      EXPECT_GE(s.y, 50 + CRecoilPathUI::kInset - 1e-6);
+      EXPECT_GE(s.y, 50 + CRecoilPathUI::kTopInset - 1e-6);
       EXPECT_LE(s.y, 200 - CRecoilPathUI::kInset + 1e-6);
     }
     // Equal counts, equal pixels on both axes: compare the start-to-last vector with the counts.
@@ -388,12 +388,12 @@ TEST(RecoilPathPicture, ThePathFitsItsRectangleAtOneScale) {
       EXPECT_NEAR((last.x - start.x) / end.x, (last.y - start.y) / end.y, 1e-9);
     }
   }
-  // A still pattern sits in the middle.
+  // A still pattern sits in the middle of the drawing area (below the caption's band).
   CRecoilPathUI picture;
   picture.SetPos(ui::RECT{0, 0, 200, 100}, false);
   picture.SetPath(still);
   EXPECT_NEAR(picture.Spots()[0].x, 100, 1e-9);
-  EXPECT_NEAR(picture.Spots()[0].y, 50, 1e-9);
+  EXPECT_NEAR(picture.Spots()[0].y, (CRecoilPathUI::kTopInset + 100 - CRecoilPathUI::kInset) / 2.0, 1e-9);
 }
 
 }  // namespace
