@@ -36,9 +36,28 @@ void* CShootControlUI::GetInterface(const char* name) {
   return ui::CHorizontalLayoutUI::GetInterface(name);
 }
 
+CShootControlUI::~CShootControlUI() {
+  if (listening_) listening_->RemoveNotifier(this);
+}
+
 void CShootControlUI::DoInit() {
   ui::CHorizontalLayoutUI::DoInit();
   Bind();
+  if (m_pManager && !listening_) {
+    listening_ = m_pManager;
+    listening_->AddNotifier(this);
+  }
+}
+
+void CShootControlUI::Notify(ui::TNotifyUI& msg) {
+  if (msg.sType != ui::DUI_MSGTYPE_TEXTCHANGED || !msg.pSender || bullet_ < 0) return;
+  const ui::CControlUI* sender = msg.pSender;
+  if (sender != xEdit_ && sender != yEdit_ && sender != delayEdit_) return;
+  CRecoilPathUI* picture = pathPictures_[pattern_];
+  if (!picture) return;
+  Json::Value preview = files_.Read(pattern_);
+  WriteRecoilBullet(preview, bullet_, ShownValues());
+  picture->SetPath(RecoilPath(preview));
 }
 
 void CShootControlUI::Bind() {

@@ -21,16 +21,21 @@ class CTabLayoutUI;
 class CBrevinUSBDevice;
 class CRecoilPathUI;
 
-class CShootControlUI : public ui::CHorizontalLayoutUI {
+class CShootControlUI : public ui::CHorizontalLayoutUI, public ui::INotifyUI {
  public:
+  ~CShootControlUI() override;
+
   static constexpr const char* kClassName = "ShootControl";
   // The pages of "shoot_image_display_switch" that the patterns' pictures fill, prefix + pattern.
   static constexpr const char* kPathPagePrefix = "shoot_path_page_";
 
   const char* GetClass() const override { return kClassName; }
   void* GetInterface(const char* name) override;
-  // The controls are looked up once, when the layout has built the panel.
+  // The controls are looked up once, when the layout has built the panel; from then on the panel
+  // also hears its window's notifications, for the picture to follow the edits as they are typed.
   void DoInit() override;
+  // Text typed into the bullet's edits redraws the picture at once, before anything is stored.
+  void Notify(ui::TNotifyUI& msg) override;
 
   // --- Set up by the page, in this order. ---
   void SetWorkingFolder(const std::string& folder) { files_.SetWorkingFolder(folder); }
@@ -70,6 +75,7 @@ class CShootControlUI : public ui::CHorizontalLayoutUI {
   void Export(CBrevinUSBDevice& page);
 
   RecoilPatternFiles files_;
+  ui::CPaintManagerUI* listening_ = nullptr;
   int pattern_ = 0;
   int bullet_ = -1;
 

@@ -245,6 +245,24 @@ TEST_F(RecoilPanelTest, ADirectionCheckRenamesItselfAndRedrawsThePath) {
   EXPECT_EQ(Panel()->PathPicture()->Path()[0], (RecoilPoint{wasLeft ? 6 : -6, wasUp ? 9 : -9}));
 }
 
+TEST_F(RecoilPanelTest, ThePathFollowsTheEditsAsTheyAreTyped) {
+  OpenWithMouse();
+  Choose("bullet_op_0");
+  const std::string stored = Bytes(WorkingPath(0));
+  const RecoilPoint before = Panel()->PathPicture()->Path()[0];
+  // As the edit tells its window of each change.
+  PanelControl("bullet_x_eidt")->SetText("40");
+  window->GetPaintManager()->SendNotify(PanelControl("bullet_x_eidt"), ui::DUI_MSGTYPE_TEXTCHANGED);
+  const bool left = Option("bullet_x_check")->IsSelected();
+  EXPECT_EQ(Panel()->PathPicture()->Path()[0], (RecoilPoint{left ? -40 : 40, before.y}));
+  // Every later bullet moves with it; nothing is stored until the field is left.
+  EXPECT_EQ(Panel()->PathPicture()->Path()[29].x - Panel()->PathPicture()->Path()[0].x,
+            RecoilPath(Panel()->Files().Read(0))[29].x - before.x);
+  EXPECT_EQ(Bytes(WorkingPath(0)), stored);
+  Send("bullet_x_eidt", ui::DUI_MSGTYPE_KILLFOCUS);
+  EXPECT_EQ(Panel()->Files().Bullet(0, 0).x, 40);
+}
+
 // The recoil image as the mouse must hold it: magic, size, four entries of event records.
 std::vector<uint8_t> ExpectedRecoilMemory() {
   std::vector<std::vector<std::array<uint8_t, 4>>> entries;
