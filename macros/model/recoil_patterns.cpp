@@ -6,15 +6,16 @@
 
 #include "base/debug_trace.h"
 #include "base/file_io.h"
+#include "macros/model/mouse_actions.h"
 #include "profiles/model/json_file.h"
 
 namespace vantor {
 namespace {
 
-constexpr int kMouseButtonType = 1;
-constexpr int kHorizontalMoveType = 4;
-constexpr int kVerticalMoveType = 5;
-constexpr int kLeftButton = 1;
+constexpr int kMouseButtonType = macro_type::kMouseButton;
+constexpr int kHorizontalMoveType = macro_type::kHorizontalMove;
+constexpr int kVerticalMoveType = macro_type::kVerticalMove;
+constexpr int kLeftButton = 1;  // the button bit of the left button
 // The click's press is held this long before the release; the horizontal move waits this long
 // before the vertical one.
 constexpr int kClickHoldMs = 10;
