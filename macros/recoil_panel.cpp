@@ -223,6 +223,9 @@ void CShootControlUI::Import(CBrevinUSBDevice& page) {
   const std::optional<std::string> path = window->ChooseFileToOpen(FileKind::Recoil);
   if (!path || path->empty()) return;
   if (const std::optional<RecoilFileProblem> problem = files_.Import(pattern_, *path)) {
+    // The user is told why a file is not taken; a working copy that cannot be written is a file
+    // error, which goes to the debug trace only, as every other.
+    if (*problem == RecoilFileProblem::WriteFailed) return;
     const char* text = *problem == RecoilFileProblem::NotIntegers ? kNotIntegersText : kNotAPatternText;
     const int dpi = page.GetManager() ? page.GetManager()->GetDPI() : 96;
     ShowMessageBox(page.GetMainWindow(), "", text, dpi, true, kMessageBoxConfirmOnly);

@@ -212,7 +212,7 @@ std::optional<RecoilFileProblem> RecoilPatternFiles::Import(int pattern, const s
     DebugTrace("recoil import: " + path + " refused");
     return problem;
   }
-  if (!WriteFileAtomic(WorkingPath(pattern), source.bytes)) return RecoilFileProblem::Unreadable;
+  if (!WriteFileAtomic(WorkingPath(pattern), source.bytes)) return RecoilFileProblem::WriteFailed;
   return std::nullopt;
 }
 

@@ -74,6 +74,7 @@ enum class RecoilFileProblem {
   Unreadable,    // missing, not a regular file, too large, or not read whole
   NotAPattern,   // not a JSON object with an "Events" array of event objects
   NotIntegers,   // some "Button", "Type" or "Delay" is not a JSON integer in its range
+  WriteFailed,   // the file was good but the working copy could not be written
 };
 
 // Checks a pattern document: every event an object whose "Button" (0-255), "Type" (0-127) and
@@ -110,7 +111,7 @@ class RecoilPatternFiles {
 
   // Replaces the working copy with a byte copy of the file at path once it passes
   // CheckRecoilDocument; otherwise the working copy is untouched and the problem returned. An
-  // out-of-range pattern or a failed write reads as Unreadable.
+  // out-of-range pattern reads as Unreadable.
   std::optional<RecoilFileProblem> Import(int pattern, const std::string& path);
   // Writes a byte copy of the working copy to path (an empty file when there is no working
   // copy). False, leaving path as it was, when the working copy exists but cannot be read or the

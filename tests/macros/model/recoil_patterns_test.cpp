@@ -301,6 +301,13 @@ TEST_F(RecoilFilesTest, AFileThatIsNotAPatternIsRefusedAndTheWorkingCopyKept) {
   }
   EXPECT_EQ(files.Import(1, ""), RecoilFileProblem::Unreadable);
   EXPECT_EQ(files.Import(1, working.Path()), RecoilFileProblem::Unreadable);  // a folder
+
+  // A good file that cannot be written where the working copy belongs is told apart.
+  const std::string good = working.File("good.shoot");
+  WriteText(good, JsonFile::StyledText(FullPattern()));
+  RecoilPatternFiles nowhere;
+  nowhere.SetWorkingFolder(working.File("no such folder"));
+  EXPECT_EQ(nowhere.Import(1, good), RecoilFileProblem::WriteFailed);
 }
 
 }  // namespace
