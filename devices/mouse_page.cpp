@@ -5,11 +5,13 @@
 #include <cstdio>
 
 #include "app/device_option.h"
+#include "base/folders.h"
 #include "controls/device_key_button.h"
 #include "controls/indexed_name.h"
 #include "keys_lighting/model/key_tables.h"
 #include "macros/model/macro_library.h"
 #include "macros/model/recoil_patterns.h"
+#include "macros/recoil_panel.h"
 #include "profiles/model/json_file.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_edit.h"
@@ -132,7 +134,9 @@ void CBrevinMouseDevice::SetFunctionSwitch(int state) {
 void CBrevinMouseDevice::BindDeviceLayout() {
   CBrevinUSBDevice::BindLayout();
   logo_ = nullptr;
+  shootPanel_ = nullptr;
   if (GetLayoutPath().empty()) return;
+  BindRecoilPanel();
   auto* settings = FindBelowAs<ui::CContainerUI>(this, "mouse_device_seting_layout", "Container");
   if (!settings) return;
   // The picture is the first select panel of the settings tabs.
@@ -148,6 +152,16 @@ void CBrevinMouseDevice::BindDeviceLayout() {
     break;
   }
   ShowSettingsTab(0);
+}
+
+void CBrevinMouseDevice::BindRecoilPanel() {
+  shootPanel_ = static_cast<CShootControlUI*>(ui::FindControlBelowByInterface(this, CShootControlUI::kClassName));
+  if (!shootPanel_) return;
+  shootPanel_->SetWorkingFolder(UserDataFolder());
+  shootPanel_->SetFactoryFolder(DefaultDataFolder());
+  shootPanel_->StartUp();
+  shootPanel_->SelectPattern(0);
+  shootPanel_->SelectBullet(0);
 }
 
 void CBrevinMouseDevice::ShowSettingsTab(int n) {
@@ -473,8 +487,9 @@ void CBrevinMouseDevice::ShowPointerOptions() {
 void CBrevinMouseDevice::OnPanelNotify(const PanelNotify& notify) {
   if (const auto* performance = std::get_if<PerformanceAction>(&notify.action)) {
     OnPerformanceNotify(*performance, notify.index, notify.msg);
-  } else if (notify.action == PanelAction{RecoilAction::SendToDevice}) {
-    WriteRecoilData();
+  } else if (const auto* recoil = std::get_if<RecoilAction>(&notify.action)) {
+    if (shootPanel_) shootPanel_->OnNotify(*this, *recoil, notify.index, notify.msg);
+    if (*recoil == RecoilAction::SendToDevice) WriteRecoilData();
   } else {
     CBrevinUSBDevice::OnPanelNotify(notify);
   }

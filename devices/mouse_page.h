@@ -42,6 +42,8 @@ std::string KeyCodeText(const KeyFunctionCode& code);
 // The language ids of the ten page keys' names.
 const std::array<const char*, kMousePageKeyCount>& MouseKeyNameIds();
 
+class CShootControlUI;
+
 class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass> {
  public:
   // The mouse answers to the base page's class name.
@@ -91,6 +93,8 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   std::vector<KeyAssignment> GetKeyAssignments() override { return keys_; }
   void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override;
   void ShowSettingsTab(int n);
+  // The recoil panel, found while binding; null when the layout has none.
+  CShootControlUI* GetShootPanel() const { return shootPanel_; }
 
   // The sequencer over the primary channel (its tables survive between calls).
   MouseController& Controller();
@@ -100,6 +104,9 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
 
  private:
   void StartFreshDocument();
+  // Gives the recoil panel its folders, lets it restore unreadable patterns and shows pattern 1,
+  // bullet 1.
+  void BindRecoilPanel();
   // n: the stage or report rate option the action names.
   void OnPerformanceNotify(PerformanceAction action, int n, ui::TNotifyUI& msg);
   void ShowPointerOptions();
@@ -114,6 +121,7 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   std::vector<DpiStage> stages_;
   MouseSystemSettings system_;
   ui::CControlUI* logo_ = nullptr;
+  CShootControlUI* shootPanel_ = nullptr;
 };
 
 }  // namespace vantor

@@ -1,13 +1,5 @@
 #pragma once
 // The macro editor and recoil panels of the mouse page.
 
-#include "controls/panel.h"
 #include "macros/macro_panel.h"
-
-namespace vantor {
-
-inline constexpr char kShootControlClass[] = "ShootControl";
-
-using CShootControlUI = CPanelUI<kShootControlClass>;
-
-}  // namespace vantor
+#include "macros/recoil_panel.h"

@@ -133,6 +133,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"lighting.script", 0, {}},
       {"pad.script", 0, {}},
       {"macros.script", 0, {}},
+      {"recoil.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
