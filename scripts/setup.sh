@@ -16,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
   desktop-file-utils         # the desktop entry test
-  dpkg-dev fakeroot lintian appstream   # the Debian package: made by CPack, checked by its test
+  dpkg-dev lintian appstream  # the Debian package: made by CPack, checked by its test
 )
 
 missing=()

@@ -185,10 +185,10 @@ std::set<std::string> FilesBelow(const fs::path& folder) {
 class DebPackage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* tool : {"dpkg-deb", "lintian", "dpkg-shlibdeps", "fakeroot"}) {
+    for (const char* tool : {"dpkg-deb", "lintian", "dpkg-shlibdeps"}) {
       if (!OnPath(tool)) {
         skipReason = std::string(tool) +
-                     " is not installed (Debian packages dpkg-dev, fakeroot and lintian; "
+                     " is not installed (Debian packages dpkg-dev and lintian; "
                      "scripts/setup.sh installs them)";
         return;
       }
