@@ -31,6 +31,7 @@ class CContainerUI : public CControlUI, public IContainerUI {
   ~CContainerUI() override;
 
   const char* GetClass() const override;
+  IContainerUI* AsContainer() override { return this; }
   void* GetInterface(const char* name) override;
 
   CControlUI* GetItemAt(int index) const override;

@@ -14,6 +14,8 @@
 
 namespace vantor::ui {
 
+class IContainerUI;
+
 class CControlUI {
  public:
   CControlUI();
@@ -26,6 +28,9 @@ class CControlUI {
   virtual const char* GetClass() const;
   // The named interface of this object ("Control", "Button", ...), or nullptr.
   virtual void* GetInterface(const char* name);
+  // The control as a container of others, or null; what GetInterface("IContainer") gives,
+  // without comparing names where it is asked often.
+  virtual IContainerUI* AsContainer() { return nullptr; }
   virtual unsigned GetControlFlags() const { return 0; }
   virtual bool Activate();
   virtual CControlUI* GetParent() const { return m_pParent; }

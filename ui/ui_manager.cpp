@@ -620,8 +620,7 @@ bool CPaintManagerUI::CanPaintAlone(CControlUI* control, const std::vector<RECT>
     }
     RECT inside;
     if (!IntersectRect(&inside, inner, rc) || !(inside == rc)) return false;
-    // Asked every frame for every lamp: a cast, not the interface lookup by name.
-    auto* container = dynamic_cast<IContainerUI*>(parent);
+    IContainerUI* container = parent->AsContainer();
     if (!container) return false;
     for (int i = container->GetItemIndex(node) + 1; i > 0 && i < container->GetCount(); ++i) {
       CControlUI* later = container->GetItemAt(i);

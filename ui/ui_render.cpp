@@ -244,6 +244,7 @@ namespace {
 struct ScaledPart {
   double sx, sy, sw, sh;
   int width, height;
+  cairo_format_t format;
   cairo_surface_t* surface;
 };
 struct ScaledParts {
@@ -257,9 +258,11 @@ const cairo_user_data_key_t kScaledPartsKey{};
 
 bool IsWhole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
-// The part sx, sy, sw, sh of the image scaled to width x height, made once and kept.
+// The part sx, sy, sw, sh of the image scaled to width x height, made once and kept. In
+// CAIRO_FORMAT_A8 it keeps only the image's alpha: a mask that the compositor applies to a plain
+// colour many times faster than a colour image.
 cairo_surface_t* ScaledPartOf(cairo_surface_t* image, double sx, double sy, double sw, double sh, int width,
-                              int height) {
+                              int height, cairo_format_t format = CAIRO_FORMAT_ARGB32) {
   auto* cache = static_cast<ScaledParts*>(cairo_surface_get_user_data(image, &kScaledPartsKey));
   if (!cache) {
     cache = new ScaledParts;
@@ -271,13 +274,14 @@ cairo_surface_t* ScaledPartOf(cairo_surface_t* image, double sx, double sy, doub
   }
   for (size_t i = 0; i < cache->parts.size(); ++i) {
     const ScaledPart& p = cache->parts[i];
-    if (p.sx == sx && p.sy == sy && p.sw == sw && p.sh == sh && p.width == width && p.height == height) {
+    if (p.sx == sx && p.sy == sy && p.sw == sw && p.sh == sh && p.width == width && p.height == height &&
+        p.format == format) {
       std::rotate(cache->parts.begin() + static_cast<std::ptrdiff_t>(i), cache->parts.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                   cache->parts.end());
       return cache->parts.back().surface;
     }
   }
-  cairo_surface_t* scaled = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_surface_t* scaled = cairo_image_surface_create(format, width, height);
   cairo_t* cr = cairo_create(scaled);
   cairo_surface_t* part = cairo_surface_create_for_rectangle(image, sx, sy, sw, sh);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
@@ -286,7 +290,7 @@ cairo_surface_t* ScaledPartOf(cairo_surface_t* image, double sx, double sy, doub
   cairo_matrix_init_scale(&m, sw / width, sh / height);
   cairo_pattern_set_matrix(pattern, &m);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-  cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+  cairo_pattern_set_filter(pattern, sw == width && sh == height ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source(cr, pattern);
   cairo_paint(cr);
@@ -297,7 +301,7 @@ cairo_surface_t* ScaledPartOf(cairo_surface_t* image, double sx, double sy, doub
     cairo_surface_destroy(cache->parts.front().surface);
     cache->parts.erase(cache->parts.begin());
   }
-  cache->parts.push_back({sx, sy, sw, sh, width, height, scaled});
+  cache->parts.push_back({sx, sy, sw, sh, width, height, format, scaled});
   return scaled;
 }
 
@@ -387,16 +391,9 @@ bool CRenderEngine::DrawImage(cairo_t* cr, const TImageInfo& image, const RECT& 
     const double dy = dest.top + (src.top - source.top) * ky;
     const double dw = src.Width() * kx, dh = src.Height() * ky;
     cairo_surface_t* mask = nullptr;
-    double mx = dx, my = dy;
     if (IsWhole(dx) && IsWhole(dy) && IsWhole(dw) && IsWhole(dh)) {
-      if (src.Width() == dw && src.Height() == dh) {
-        mask = image.surface;
-        mx = dx - src.left;
-        my = dy - src.top;
-      } else {
-        mask = ScaledPartOf(image.surface, src.left, src.top, src.Width(), src.Height(), static_cast<int>(std::lround(dw)),
-                            static_cast<int>(std::lround(dh)));
-      }
+      mask = ScaledPartOf(image.surface, src.left, src.top, src.Width(), src.Height(), static_cast<int>(std::lround(dw)),
+                          static_cast<int>(std::lround(dh)), CAIRO_FORMAT_A8);
     }
     if (mask) {
       cairo_rectangle(cr, dx, dy, dw, dh);
@@ -404,7 +401,7 @@ bool CRenderEngine::DrawImage(cairo_t* cr, const TImageInfo& image, const RECT& 
       const double level = std::clamp(extra.level, 0, 255) / 255.0;
       cairo_set_source_rgba(cr, (extra.colour & 0xFF) / 255.0 * level, ((extra.colour >> 8) & 0xFF) / 255.0 * level,
                             ((extra.colour >> 16) & 0xFF) / 255.0 * level, info.fade / 255.0);
-      cairo_mask_surface(cr, mask, mx, my);
+      cairo_mask_surface(cr, mask, dx, dy);
       cairo_restore(cr);
       return true;
     }
