@@ -1,6 +1,7 @@
 #include "transport/hid_descriptor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace vantor {
@@ -65,6 +66,12 @@ uint32_t Resolve(const LocalUsage& usage, uint16_t page) {
 bool Fail(std::string* error, std::string reason) {
   if (error != nullptr) *error = std::move(reason);
   return false;
+}
+
+std::string HexByte(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
 }
 
 HidReportType MainTagType(uint8_t tag) {
@@ -196,8 +203,24 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
           break;
         case kPhysicalMin: global.physicalMin = s; break;
         case kPhysicalMax: global.physicalMax = s; break;
-        case kReportSize: global.reportSize = u; break;
-        case kReportCount: global.reportCount = u; break;
+        case kReportSize:
+          if (u > kMaxReportSize) {
+            return Fail(error, "report size " + std::to_string(u) + " beyond " +
+                                   std::to_string(kMaxReportSize) + " at byte " +
+                                   std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          global.reportSize = u;
+          break;
+        case kReportCount:
+          if (u > kMaxReportCount) {
+            return Fail(error, "report count " + std::to_string(u) + " beyond " +
+                                   std::to_string(kMaxReportCount) + " at byte " +
+                                   std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          global.reportCount = u;
+          break;
         case kReportId:
           if (u == 0 || u > 0xFF) {
             return Fail(error, "invalid report ID at byte " + std::to_string(itemPos)),
@@ -237,7 +260,10 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
     }
 
     if (type != kMain) {
-      return Fail(error, "reserved item type at byte " + std::to_string(itemPos)), std::nullopt;
+      // The reserved type has no meaning yet; the kernel passes over it, and so do we.
+      result.notes.push_back("skipped an item of the reserved type (tag " + HexByte(tag) +
+                             ") at byte " + std::to_string(itemPos));
+      continue;
     }
 
     switch (tag) {
@@ -271,8 +297,11 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
       case kInput:
       case kOutput:
       case kFeature: {
-        if (global.reportSize == 0 && global.reportCount != 0) {
-          return Fail(error, "report size 0 at byte " + std::to_string(itemPos)), std::nullopt;
+        if (global.reportSize == 0) {
+          // Takes no bits and can carry nothing; some devices declare padding this way.
+          result.notes.push_back("skipped a field of report size 0 at byte " +
+                                 std::to_string(itemPos));
+          break;
         }
         HidField field;
         field.type = MainTagType(tag);
@@ -324,7 +353,10 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
         break;
       }
       default:
-        return Fail(error, "unknown main item at byte " + std::to_string(itemPos)), std::nullopt;
+        // Typically a zero byte after the last End Collection. Its local items go with it.
+        result.notes.push_back("skipped an unknown main item (tag " + HexByte(tag) + ") at byte " +
+                               std::to_string(itemPos));
+        break;
     }
     local.Clear();  // local items last for one main item
   }
@@ -363,6 +395,13 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
     collection.caps.featureReportByteLength = static_cast<uint16_t>(length[2]);
   }
   return result;
+}
+
+std::optional<size_t> InputCollectionOf(const HidReportDescriptor& descriptor, uint8_t reportId) {
+  for (size_t i = 0; i < descriptor.collections.size(); ++i) {
+    if (descriptor.collections[i].HasInputReportId(reportId)) return i;
+  }
+  return std::nullopt;
 }
 
 std::vector<HidDataItem> MakeDataItems(const HidCollection& collection, HidReportType type) {
