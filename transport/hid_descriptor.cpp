@@ -30,7 +30,7 @@ enum GlobalTag : uint8_t {
   kPop = 0xB,
 };
 
-enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2 };
+enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2, kDelimiter = 0xA };
 
 struct GlobalState {
   uint16_t usagePage = 0;
@@ -168,6 +168,7 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
   // Bits used so far per (report type, report ID), across the whole interface.
   std::map<std::pair<int, uint8_t>, uint64_t> bitsUsed;
   bool sawUnnumberedField = false;
+  bool delimiterOpen = false;  // sets of alternative usages do not nest
 
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -254,7 +255,15 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
         case kUsage: local.usages.push_back(usage); break;
         case kUsageMin: local.usageMin = usage; local.hasMin = true; break;
         case kUsageMax: local.usageMax = usage; local.hasMax = true; break;
-        default: break;  // designators, strings, delimiters: not used
+        case kDelimiter:
+          if ((u != 0) == delimiterOpen) {
+            return Fail(error, std::string(u != 0 ? "nested" : "unopened") +
+                                   " delimiter at byte " + std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          delimiterOpen = u != 0;
+          break;
+        default: break;  // designators, strings: not used
       }
       continue;
     }
@@ -362,6 +371,7 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
   }
 
   if (depth != 0) return Fail(error, "collection not closed"), std::nullopt;
+  if (delimiterOpen) return Fail(error, "delimiter not closed"), std::nullopt;
   if (result.collections.empty()) return Fail(error, "no top-level collection"), std::nullopt;
   if (result.usesReportIds && sawUnnumberedField) {
     return Fail(error, "data before the first report ID"), std::nullopt;

@@ -61,6 +61,18 @@ TEST(ReportDescriptor, SeveralCollectionsInOneInterfaceKeepOrderAndReportIds) {
   EXPECT_FALSE(parsed->collections[1].HasInputReportId(4));
 }
 
+TEST(ReportDescriptor, BalancedDelimitersAreAccepted) {
+  // Two alternative usages for one button, in a delimiter set.
+  const std::vector<uint8_t> d = {0x05, 0x09, 0x09, 0x01, 0xA1, 0x01, 0xA9, 0x01, 0x09, 0x01,
+                                  0x09, 0x02, 0xA9, 0x00, 0x15, 0x00, 0x25, 0x01, 0x75, 0x01,
+                                  0x95, 0x01, 0x81, 0x02, 0x95, 0x07, 0x81, 0x01, 0xC0};
+  std::string error;
+  auto parsed = ParseReportDescriptor(d, &error);
+  ASSERT_TRUE(parsed) << error;
+  EXPECT_EQ(parsed->collections[0].caps.inputReportByteLength, 2);
+  EXPECT_TRUE(parsed->notes.empty());
+}
+
 TEST(ReportDescriptor, SeveralReportIdsInOneCollectionTakeTheLongest) {
   // Vendor collection with a 7-byte report 5 and a 31-byte report 6.
   const std::vector<uint8_t> d = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26,
@@ -207,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"report_count_beyond_12288",
                 {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x75, 0x01, 0x96, 0x01, 0x30, 0x81,
                  0x01, 0xC0}},
+        BadCase{"nested_delimiter",
+                {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0xA9, 0x01, 0xA9, 0x01, 0xA9, 0x00, 0xA9,
+                 0x00, 0xC0}},
+        BadCase{"delimiter_closed_unopened", {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0xA9, 0x00, 0xC0}},
+        BadCase{"delimiter_left_open", {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0xA9, 0x01, 0xC0}},
         // What is skipped does not make up for what is missing or extra.
         BadCase{"zero_byte_in_place_of_end_collection", ZeroInPlaceOfLastEnd(kBootMouse)},
         BadCase{"end_collection_after_the_zero_byte", Concat({kBootMouse, {0x00, 0xC0}})},
