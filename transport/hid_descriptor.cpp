@@ -1,6 +1,7 @@
 #include "transport/hid_descriptor.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace vantor {
@@ -29,7 +30,7 @@ enum GlobalTag : uint8_t {
   kPop = 0xB,
 };
 
-enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2 };
+enum LocalTag : uint8_t { kUsage = 0x0, kUsageMin = 0x1, kUsageMax = 0x2, kDelimiter = 0xA };
 
 struct GlobalState {
   uint16_t usagePage = 0;
@@ -65,6 +66,12 @@ uint32_t Resolve(const LocalUsage& usage, uint16_t page) {
 bool Fail(std::string* error, std::string reason) {
   if (error != nullptr) *error = std::move(reason);
   return false;
+}
+
+std::string HexByte(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
 }
 
 HidReportType MainTagType(uint8_t tag) {
@@ -161,6 +168,7 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
   // Bits used so far per (report type, report ID), across the whole interface.
   std::map<std::pair<int, uint8_t>, uint64_t> bitsUsed;
   bool sawUnnumberedField = false;
+  bool delimiterOpen = false;  // sets of alternative usages do not nest
 
   size_t pos = 0;
   while (pos < bytes.size()) {
@@ -196,8 +204,24 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
           break;
         case kPhysicalMin: global.physicalMin = s; break;
         case kPhysicalMax: global.physicalMax = s; break;
-        case kReportSize: global.reportSize = u; break;
-        case kReportCount: global.reportCount = u; break;
+        case kReportSize:
+          if (u > kMaxReportSize) {
+            return Fail(error, "report size " + std::to_string(u) + " beyond " +
+                                   std::to_string(kMaxReportSize) + " at byte " +
+                                   std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          global.reportSize = u;
+          break;
+        case kReportCount:
+          if (u > kMaxReportCount) {
+            return Fail(error, "report count " + std::to_string(u) + " beyond " +
+                                   std::to_string(kMaxReportCount) + " at byte " +
+                                   std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          global.reportCount = u;
+          break;
         case kReportId:
           if (u == 0 || u > 0xFF) {
             return Fail(error, "invalid report ID at byte " + std::to_string(itemPos)),
@@ -231,13 +255,24 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
         case kUsage: local.usages.push_back(usage); break;
         case kUsageMin: local.usageMin = usage; local.hasMin = true; break;
         case kUsageMax: local.usageMax = usage; local.hasMax = true; break;
-        default: break;  // designators, strings, delimiters: not used
+        case kDelimiter:
+          if ((u != 0) == delimiterOpen) {
+            return Fail(error, std::string(u != 0 ? "nested" : "unopened") +
+                                   " delimiter at byte " + std::to_string(itemPos)),
+                   std::nullopt;
+          }
+          delimiterOpen = u != 0;
+          break;
+        default: break;  // designators, strings: not used
       }
       continue;
     }
 
     if (type != kMain) {
-      return Fail(error, "reserved item type at byte " + std::to_string(itemPos)), std::nullopt;
+      // The reserved type has no meaning yet; the kernel passes over it, and so do we.
+      result.notes.push_back("skipped an item of the reserved type (tag " + HexByte(tag) +
+                             ") at byte " + std::to_string(itemPos));
+      continue;
     }
 
     switch (tag) {
@@ -271,8 +306,11 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
       case kInput:
       case kOutput:
       case kFeature: {
-        if (global.reportSize == 0 && global.reportCount != 0) {
-          return Fail(error, "report size 0 at byte " + std::to_string(itemPos)), std::nullopt;
+        if (global.reportSize == 0) {
+          // Takes no bits and can carry nothing; some devices declare padding this way.
+          result.notes.push_back("skipped a field of report size 0 at byte " +
+                                 std::to_string(itemPos));
+          break;
         }
         HidField field;
         field.type = MainTagType(tag);
@@ -324,12 +362,16 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
         break;
       }
       default:
-        return Fail(error, "unknown main item at byte " + std::to_string(itemPos)), std::nullopt;
+        // Typically a zero byte after the last End Collection. Its local items go with it.
+        result.notes.push_back("skipped an unknown main item (tag " + HexByte(tag) + ") at byte " +
+                               std::to_string(itemPos));
+        break;
     }
     local.Clear();  // local items last for one main item
   }
 
   if (depth != 0) return Fail(error, "collection not closed"), std::nullopt;
+  if (delimiterOpen) return Fail(error, "delimiter not closed"), std::nullopt;
   if (result.collections.empty()) return Fail(error, "no top-level collection"), std::nullopt;
   if (result.usesReportIds && sawUnnumberedField) {
     return Fail(error, "data before the first report ID"), std::nullopt;
@@ -363,6 +405,13 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
     collection.caps.featureReportByteLength = static_cast<uint16_t>(length[2]);
   }
   return result;
+}
+
+std::optional<size_t> InputCollectionOf(const HidReportDescriptor& descriptor, uint8_t reportId) {
+  for (size_t i = 0; i < descriptor.collections.size(); ++i) {
+    if (descriptor.collections[i].HasInputReportId(reportId)) return i;
+  }
+  return std::nullopt;
 }
 
 std::vector<HidDataItem> MakeDataItems(const HidCollection& collection, HidReportType type) {

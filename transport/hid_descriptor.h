@@ -2,7 +2,10 @@
 // Our own HID report-descriptor parser (HID 1.11, section 6.2.2). It turns the descriptor of one
 // interface into its top-level collections: usage, report IDs, report lengths and the data fields
 // from which capabilities and decoded input items are made. Descriptors come from devices and are
-// untrusted: every limit is checked and a descriptor that does not parse is refused whole.
+// untrusted: every limit is checked and a descriptor that does not parse is refused whole. It is
+// exactly as lenient as the Linux HID core: what the kernel skips with a warning (a main item of
+// an unknown tag, an item of the reserved type, a field of Report Size 0) is skipped here with a
+// note, so that every device the kernel binds can be opened.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +24,8 @@ inline constexpr uint32_t kMaxReportBytes = 16384;        // the kernel's HID_MA
 inline constexpr size_t kMaxCollectionDepth = 32;
 inline constexpr size_t kMaxGlobalStackDepth = 32;
 inline constexpr size_t kMaxTopLevelCollections = 255;
+inline constexpr uint32_t kMaxReportSize = 256;     // bits per element; the kernel refuses more
+inline constexpr uint32_t kMaxReportCount = 12288;  // elements per field; HID_MAX_USAGES
 
 // One main item (Input, Output or Feature) of a top-level collection.
 struct HidField {
@@ -61,6 +66,8 @@ struct HidCollection {
 struct HidReportDescriptor {
   bool usesReportIds = false;
   std::vector<HidCollection> collections;  // top-level collections in descriptor order
+  // What was skipped as the kernel skips it, one line each, with the byte it was found at.
+  std::vector<std::string> notes;
 };
 
 // Parses a descriptor. On failure returns nothing and, when error is given, a one-line reason.
@@ -70,6 +77,10 @@ std::optional<HidReportDescriptor> ParseReportDescriptor(std::span<const uint8_t
 // The data items of one report type of a collection, in the order capabilities list them:
 // one item per button field, then one item per value usage.
 std::vector<HidDataItem> MakeDataItems(const HidCollection& collection, HidReportType type);
+
+// The index of the collection an input report read from the interface belongs to (the first
+// whose input reports carry that ID; 0 for an interface without report IDs), or nothing.
+std::optional<size_t> InputCollectionOf(const HidReportDescriptor& descriptor, uint8_t reportId);
 
 // Fills the input items whose report ID equals report[0]. Returns false (and stops) when a value
 // lies beyond the end of the report. Reports of collections without IDs carry 0 in report[0].

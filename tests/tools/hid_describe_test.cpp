@@ -9,8 +9,16 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "sim/sim_backend.h"
+#include "sim/sim_mouse.h"
+#include "transport/device_identity.h"
+#include "transport/report_channel.h"
 
 namespace {
+
+using namespace vantor;
 
 const std::string kTool = VANTOR_BINARY_DIR "/tools/hid-describe";
 
@@ -113,6 +121,214 @@ TEST_F(HidDescribe, ListWithDemoShowsTheSimulatedDevicesAndWhatBinds) {
   EXPECT_NE(run.out.find("binds row 4: mouse pad, command interface"), std::string::npos);
   EXPECT_NE(run.out.find("binds row 5: mouse pad, consumer control interface"), std::string::npos);
   EXPECT_NE(run.out.find("sim:/mouse0#vid_1a2b&pid_2210&mi_00\n"), std::string::npos);
+}
+
+std::string HexBytes(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  char byte[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(byte, sizeof byte, "%02x", b);
+    text += (text.empty() ? "" : " ") + std::string(byte);
+  }
+  return text;
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+// The simulated mouse plugged in, and a recorder on one of its interfaces that writes what it
+// reads as a HID recorder does.
+class SimRecording : public HidDescribe {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(backend->Plug(mouse, "mouse0").empty());
+  }
+
+  std::shared_ptr<HidConnection> OpenInterface(uint16_t number) {
+    const std::string path =
+        MakeInterfacePath("sim:/mouse0", MAKER_VENDOR_ID, 0x2210, number, number == 0 ? 0 : 4);
+    std::string error;
+    auto connection = backend->Open(path, HidAccess{true, true, true, false}, &error);
+    EXPECT_TRUE(connection) << error;
+    return connection;
+  }
+
+  // Reads count reports, 10 ms apart in the recording, and keeps them.
+  void Capture(HidConnection& connection, int count) {
+    for (int i = 0; i < count; ++i) {
+      std::vector<uint8_t> report;
+      ASSERT_EQ(connection.Read(report, 1000), HidIoStatus::Ok);
+      captured.push_back(report);
+    }
+  }
+
+  static std::string Time(size_t index) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%zu.%06zu", index / 100, index % 100 * 10000);
+    return text;
+  }
+
+  // The descriptor file and the recording file of what was captured.
+  std::pair<std::string, std::string> Files(HidConnection& connection) {
+    const std::vector<uint8_t>& descriptor = connection.ReportDescriptor();
+    std::string recording = "# simulated mouse\nN: Simulated mouse\nI: 3 1a2b 2210\nR: " +
+                            std::to_string(descriptor.size()) + " " + HexBytes(descriptor) + "\n";
+    for (size_t i = 0; i < captured.size(); ++i) {
+      recording += "E: " + Time(i) + " " + std::to_string(captured[i].size()) + " " +
+                   HexBytes(captured[i]) + "\n";
+    }
+    return {Write("descriptor.bin", std::string(descriptor.begin(), descriptor.end())),
+            Write("recording.txt", recording)};
+  }
+
+  std::shared_ptr<SimHidBackend> backend = std::make_shared<SimHidBackend>();
+  std::shared_ptr<SimMouse> mouse = std::make_shared<SimMouse>();
+  std::vector<std::vector<uint8_t>> captured;
+};
+
+TEST_F(SimRecording, ProfileButtonAndCommandAnswerAreDecodedAsTheListenerDecodesThem) {
+  auto connection = OpenInterface(1);
+  ASSERT_TRUE(connection);
+  ASSERT_TRUE(mouse->PressProfileButton(2));  // usage 0x0401 pressed, then released
+  const Report request = BuildRequest(Command::CheckOnline);
+  ASSERT_EQ(connection->Write(request, 1000), HidIoStatus::Ok);
+  Capture(*connection, 3);
+  ASSERT_EQ(captured[2].size(), 64u);
+
+  auto [descriptor, recording] = Files(*connection);
+  ToolRun run = Tool(descriptor + " --events " + recording);
+  ASSERT_EQ(run.status, 0) << run.out;
+  // The command collection has one usage for its 63 bytes: one value, the first data byte.
+  EXPECT_EQ(run.out,
+            Lines({"0.000000 report ID 3, collection 3 (0x000c:0x0001): pressed 0x000c:0x0401",
+                   "0.010000 report ID 3, collection 3 (0x000c:0x0001): pressed none",
+                   "0.020000 report ID 4, collection 4 (0xff1c:0x0092): pressed none; values "
+                   "0xff1c:0x0093=" + std::to_string(captured[2][1])}));
+}
+
+TEST_F(SimRecording, BootMouseWithoutReportIdsGivesButtonsAndSignedValues) {
+  auto connection = OpenInterface(0);
+  ASSERT_TRUE(connection);
+  // Buttons 1 and 3, X +16, Y -16 (16 bits each), wheel +1.
+  const std::vector<uint8_t> movement = {0x05, 0x10, 0x00, 0xF0, 0xFF, 0x01};
+  ASSERT_TRUE(mouse->EmitInput(0, movement));
+  Capture(*connection, 1);
+  ASSERT_EQ(captured[0], movement);
+
+  auto [descriptor, recording] = Files(*connection);
+  ToolRun run = Tool(descriptor + " --events " + recording);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, Lines({"0.000000 report ID none, collection 1 (0x0001:0x0002): pressed "
+                            "0x0009:0x0001 0x0009:0x0003; values 0x0001:0x0030=16 "
+                            "0x0001:0x0031=-16 0x0001:0x0038=1"}));
+}
+
+// A report that cannot be decoded gets a line saying why; the reports around it are decoded.
+TEST_F(SimRecording, ProblemReportsGetALineOfTheirOwn) {
+  auto connection = OpenInterface(1);
+  ASSERT_TRUE(connection);
+  const auto descriptor = Files(*connection).first;
+  struct {
+    const char* name;
+    std::string event;  // after "E: 0.500000 "
+    std::string says;
+  } cases[] = {
+      {"truncated", "2 03 01",
+       "line 3: report ID 3, collection 3 (0x000c:0x0001): truncated, 2 of 3 bytes"},
+      {"unknown report ID", "3 09 01 04",
+       "line 3: report ID 9 is not an input report of the descriptor (input report IDs: 1 2 3 "
+       "4)"},
+      {"empty", "0", "line 3: empty report"},
+      {"longer than the report", "4 03 01 04 77",
+       "report ID 3, collection 3 (0x000c:0x0001): pressed 0x000c:0x0401; 1 bytes past the "
+       "report's 3 ignored"},
+  };
+  for (const auto& c : cases) {
+    const std::string recording =
+        Write("problem.txt", "E: 0.000000 3 03 e9 00\n# between\nE: 0.500000 " + c.event +
+                                 "\nE: 1.000000 3 03 00 00\n");
+    ToolRun run = Tool(descriptor + " --events " + recording);
+    EXPECT_EQ(run.status, 0) << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find("0.000000 report ID 3, collection 3 (0x000c:0x0001): pressed "
+                           "0x000c:0x00e9\n0.500000 " + c.says),
+              std::string::npos)
+        << c.name << "\n" << run.out;
+    EXPECT_NE(run.out.find("\n1.000000 report ID 3, collection 3 (0x000c:0x0001): pressed none\n"),
+              std::string::npos)
+        << c.name << "\n" << run.out;
+  }
+}
+
+// A malformed "E:" line stops the tool before any output, naming the file and the line.
+TEST_F(HidDescribe, MalformedEventLineIsAnErrorWithItsLineNumber) {
+  const std::string descriptor = Write("descriptor.txt", kTwoCollectionsHex);
+  const char* lines[] = {
+      "E: 0.1 3 01 02",           // fewer bytes than it says
+      "E: 0.1 1 01 02",           // more bytes than it says
+      "E: 0.1",                   // no length
+      "E:",                       // nothing
+      "E: soon 1 01",             // not a time
+      "E: 1.2.3 1 01",            // not a time either
+      "E: 0.1 -1 01",             // not a count
+      "E: 0.1 2 01 zz",           // not hex
+      "E: 0.1 2 01 102",          // more than a byte
+      "E: 0.1 99999 01",          // longer than any report
+  };
+  for (const char* line : lines) {
+    const std::string recording =
+        Write("bad.txt", std::string("# comment\nE: 0.0 2 01 02\nN: name\n") + line + "\n");
+    ToolRun run = Tool(descriptor + " --events " + recording);
+    EXPECT_EQ(run.status, 2) << line;
+    EXPECT_EQ(run.out.rfind("hid-describe: " + recording + ":4: malformed event line: ", 0), 0u)
+        << line << "\n" << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << line << "\n" << run.out;
+  }
+}
+
+TEST_F(HidDescribe, EventsNeedADescriptorAndARecordingWithReports) {
+  const std::string descriptor = Write("descriptor.txt", kTwoCollectionsHex);
+  const std::string noEvents = Write("no-events.txt", "# nothing recorded\nN: name\n");
+  const std::string oneEvent = Write("one-event.txt", "E: 0.0 2 01 02\n");
+  const std::string cases[] = {
+      descriptor + " --events " + noEvents,
+      descriptor + " --events /nonexistent/recording",
+      "--events " + oneEvent,
+      "--json " + descriptor + " --events " + oneEvent,
+      descriptor + " --events",
+  };
+  for (const std::string& arguments : cases) {
+    ToolRun run = Tool(arguments);
+    EXPECT_EQ(run.status, 2) << arguments << "\n" << run.out;
+  }
+}
+
+// What the kernel skips is skipped here too, and said.
+TEST_F(HidDescribe, SkippedItemsAreNoted) {
+  // The keyboard and vendor collections with a zero-width padding field in the keyboard and a
+  // zero byte after the last End Collection.
+  std::string hex = kTwoCollectionsHex;
+  const std::string modifiers = "0x81,0x02,";
+  hex.insert(hex.find(modifiers) + modifiers.size(), "0x75,0x00,0x95,0x03,0x81,0x03,");
+  hex += ",0x00";
+  ToolRun run = Tool(Write("noted.txt", hex));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("collection 1: usage page 0x0001, usage 0x0006, report IDs 1, input 2,"),
+            std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nnote: skipped a field of report size 0 at byte 28\n"
+                         "note: skipped an unknown main item (tag 0x0) at byte 60\n"),
+            std::string::npos) << run.out;
+
+  const std::string recording = Write("noted-events.txt", "E: 0.0 2 01 05\n");
+  run = Tool(Write("noted.txt", hex) + " --events " + recording);
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("note: skipped a field of report size 0 at byte 28\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("0.0 report ID 1, collection 1 (0x0001:0x0006): pressed 0x0007:0x00e0 "
+                         "0x0007:0x00e2\n"),
+            std::string::npos) << run.out;
 }
 
 }  // namespace
