@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache git
   libjsoncpp-dev libpugixml-dev
-  libsdl2-dev libcairo2-dev libpango1.0-dev fontconfig   # the UI toolkit
+  libsdl2-dev libcairo2-dev libpixman-1-dev libpango1.0-dev fontconfig   # the UI toolkit
   libevdev-dev libx11-dev libxi-dev                      # global input capture
   fonts-noto-core fonts-noto-cjk                         # copied into Font/ by the build
   librsvg2-bin                                           # the skin's pictures, rendered from SVG by the build

@@ -269,15 +269,43 @@ void CControlUI::KeepBackdrop(cairo_t* cr) {
   m_rcBackdrop = m_rcItem;
 }
 
+namespace {
+
+// Copies source whole to (x, y) of cr's target, row by row where both are images of one format:
+// for a lamp's few pixels, cairo's general paint costs more than the copy itself.
+void PutPixels(cairo_t* cr, cairo_surface_t* source, int x, int y) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  const int w = cairo_image_surface_get_width(source), h = cairo_image_surface_get_height(source);
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE && ox == 0 && oy == 0 &&
+      cairo_image_surface_get_format(target) == cairo_image_surface_get_format(source) && x >= 0 && y >= 0 &&
+      x + w <= cairo_image_surface_get_width(target) && y + h <= cairo_image_surface_get_height(target)) {
+    cairo_surface_flush(target);
+    cairo_surface_flush(source);
+    const int stride = cairo_image_surface_get_stride(target), sourceStride = cairo_image_surface_get_stride(source);
+    unsigned char* to = cairo_image_surface_get_data(target) + y * stride + x * 4;
+    const unsigned char* from = cairo_image_surface_get_data(source);
+    for (int row = 0; row < h; ++row) std::memcpy(to + row * stride, from + row * sourceStride, static_cast<size_t>(w) * 4);
+    cairo_surface_mark_dirty_rectangle(target, x, y, w, h);
+    return;
+  }
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, source, x, y);
+  cairo_rectangle(cr, x, y, w, h);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
 bool CControlUI::PaintOverBackdrop(cairo_t* cr) {
   if (!m_pBackdrop || !(m_rcBackdrop == m_rcItem) || !IsVisible()) return false;
+  PutPixels(cr, m_pBackdrop, m_rcItem.left, m_rcItem.top);
   cairo_save(cr);
   cairo_rectangle(cr, m_rcItem.left, m_rcItem.top, m_rcItem.Width(), m_rcItem.Height());
   cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, m_pBackdrop, m_rcItem.left, m_rcItem.top);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   m_bPaintingOverBackdrop = true;
   DoPaint(cr, m_rcItem, nullptr);
   m_bPaintingOverBackdrop = false;

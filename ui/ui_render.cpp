@@ -1,9 +1,12 @@
 #include "ui/ui_render.h"
 
+#include <pixman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace vantor::ui {
@@ -256,6 +259,64 @@ struct ScaledParts {
 constexpr size_t kScaledPartsPerImage = 16;
 const cairo_user_data_key_t kScaledPartsKey{};
 
+// The one rectangle cr's clip is in device pixels, or nothing when the clip is not one
+// whole-pixel rectangle (or cr draws through a transformation).
+std::optional<RECT> SimpleClip(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0) return std::nullopt;
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  std::optional<RECT> clip;
+  if (list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1) {
+    const cairo_rectangle_t& r = list->rectangles[0];
+    const RECT rc{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.x + r.width),
+                  static_cast<int>(r.y + r.height)};
+    if (rc.left == r.x && rc.top == r.y && rc.right == r.x + r.width && rc.bottom == r.y + r.height) clip = rc;
+  }
+  cairo_rectangle_list_destroy(list);
+  return clip;
+}
+
+// A plain colour (non-premultiplied components 0-1) through an A8 mask placed at (x, y), onto
+// cr's target where it is an image in memory: pixman straight away, without cairo's general
+// machinery, which costs more than the few pixels of a lamp. False when cr's target or clip
+// does not allow it; the caller then draws through cairo.
+bool MaskColourDirect(cairo_t* cr, cairo_surface_t* mask, int x, int y, double r, double g, double b, double a) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(mask) != CAIRO_FORMAT_A8) {
+    return false;
+  }
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  double ox = 0, oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const std::optional<RECT> clip = SimpleClip(cr);
+  if (ox != 0 || oy != 0 || !clip || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
+  const RECT masked{x, y, x + cairo_image_surface_get_width(mask), y + cairo_image_surface_get_height(mask)};
+  const RECT bounds{0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target)};
+  RECT area;
+  if (!IntersectRect(&area, masked, *clip) || !IntersectRect(&area, area, bounds)) return true;
+  // The premultiplied 16-bit colour cairo makes of the same source.
+  const auto component = [](double v) { return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); };
+  const pixman_color_t colour{component(r * a), component(g * a), component(b * a), component(a)};
+  cairo_surface_flush(target);
+  pixman_image_t* source = pixman_image_create_solid_fill(&colour);
+  pixman_image_t* shape = pixman_image_create_bits(
+      PIXMAN_a8, cairo_image_surface_get_width(mask), cairo_image_surface_get_height(mask),
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(mask)), cairo_image_surface_get_stride(mask));
+  pixman_image_t* destination = pixman_image_create_bits(
+      format == CAIRO_FORMAT_RGB24 ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, bounds.right, bounds.bottom,
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)), cairo_image_surface_get_stride(target));
+  pixman_image_composite32(PIXMAN_OP_OVER, source, shape, destination, 0, 0, area.left - x, area.top - y, area.left,
+                           area.top, area.Width(), area.Height());
+  pixman_image_unref(destination);
+  pixman_image_unref(shape);
+  pixman_image_unref(source);
+  cairo_surface_mark_dirty_rectangle(target, area.left, area.top, area.Width(), area.Height());
+  return true;
+}
+
 bool IsWhole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
 
 // The part sx, sy, sw, sh of the image scaled to width x height, made once and kept. In
@@ -396,11 +457,17 @@ bool CRenderEngine::DrawImage(cairo_t* cr, const TImageInfo& image, const RECT& 
                           static_cast<int>(std::lround(dh)), CAIRO_FORMAT_A8);
     }
     if (mask) {
+      const double level = std::clamp(extra.level, 0, 255) / 255.0;
+      const double red = (extra.colour & 0xFF) / 255.0 * level, green = ((extra.colour >> 8) & 0xFF) / 255.0 * level,
+                   blue = ((extra.colour >> 16) & 0xFF) / 255.0 * level, alpha = info.fade / 255.0;
+      if (MaskColourDirect(cr, mask, static_cast<int>(std::lround(dx)), static_cast<int>(std::lround(dy)), red, green,
+                           blue, alpha)) {
+        cairo_restore(cr);
+        return true;
+      }
       cairo_rectangle(cr, dx, dy, dw, dh);
       cairo_clip(cr);
-      const double level = std::clamp(extra.level, 0, 255) / 255.0;
-      cairo_set_source_rgba(cr, (extra.colour & 0xFF) / 255.0 * level, ((extra.colour >> 8) & 0xFF) / 255.0 * level,
-                            ((extra.colour >> 16) & 0xFF) / 255.0 * level, info.fade / 255.0);
+      cairo_set_source_rgba(cr, red, green, blue, alpha);
       cairo_mask_surface(cr, mask, dx, dy);
       cairo_restore(cr);
       return true;
