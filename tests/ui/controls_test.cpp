@@ -109,6 +109,72 @@ TEST_F(ControlsTest, TheKeySetMarkRepaintsOnlyWhenItChanges) {
   EXPECT_EQ(pm->GetLastPaintRect(), key->GetPos());
 }
 
+// A window's pixels in memory: what the paint manager paints, part by part.
+class MemoryPaintTarget : public IPaintTarget {
+ public:
+  MemoryPaintTarget(int cx, int cy) : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, cx, cy)) {}
+  ~MemoryPaintTarget() override { cairo_surface_destroy(surface_); }
+  cairo_surface_t* BeginPaint() override { return cairo_surface_reference(surface_); }
+  void EndPaint(cairo_surface_t* surface, std::span<const RECT>) override { cairo_surface_destroy(surface); }
+  bool IsShown() const override { return true; }
+  cairo_surface_t* Surface() const { return surface_; }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+// Pixels of the window that differ from one full paint of the tree.
+int PixelsUnlikeAFullPaint(CPaintManagerUI& pm, MemoryPaintTarget& window) {
+  cairo_surface_t* full = pm.RenderToSurface();
+  int differing = 0;
+  for (int y = 0; y < cairo_image_surface_get_height(full); ++y) {
+    for (int x = 0; x < cairo_image_surface_get_width(full); ++x) {
+      differing += (PixelAt(full, x, y) & 0xFFFFFF) != (PixelAt(window.Surface(), x, y) & 0xFFFFFF);
+    }
+  }
+  cairo_surface_destroy(full);
+  return differing;
+}
+
+// Lamps over a picture, one partly under a key that is drawn after it, one beside a label that
+// changes at the same time, one that moves: each light change repainted alone over its backdrop
+// must leave the window exactly as a full paint would.
+TEST_F(ControlsTest, LampsRepaintedAloneLookAsAFullPaintWould) {
+  WritePicture("body.png", 200, 120, 0.2, 0.3, 0.4);
+  WritePicture("lamp.png", 30, 30, 1, 1, 1);
+  WritePicture("mark.png", 10, 10, 0, 1, 0);
+  Build(R"(<Container bkcolor="#FF101010"><Container bkimage="body.png" float="true" pos="0,0,200,120">
+      <DeviceKeyButton name="a" float="true" pos="10,10,40,40" lightimage="lamp.png"/>
+      <DeviceKeyButton name="b" float="true" pos="60,10,90,40" lightimage="lamp.png"/>
+      <DeviceKeyButton name="c" float="true" pos="120,60,150,90" lightimage="lamp.png"/>
+      <DeviceKeyButton name="key" float="true" pos="30,20,70,30" keysetimage="mark.png"/>
+      <Label name="near" float="true" pos="95,10,115,40" bkcolor="#FF404040"/></Container></Container>)",
+        220, 130);
+  MemoryPaintTarget window(220, 130);
+  pm->Init(kNoWindow, nullptr, &window);
+  pm->Invalidate();
+  pm->PaintNow();
+  auto* key = Find<CDeviceKeyButtonUI>("key");
+  key->SetKeySetMarkHidden(false);
+  pm->PaintNow();
+  const uint32_t colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0x000000};
+  for (int frame = 0; frame < 5; ++frame) {
+    for (const char* name : {"a", "b", "c"}) {
+      auto* lamp = Find<CDeviceKeyButtonUI>(name);
+      lamp->SetLight(colours[(frame + name[0]) % 5], 40 + 50 * frame, true);
+      lamp->InvalidateOwnLook();
+    }
+    if (frame == 2) Find<CLabelUI>("near")->SetBkColor(0xFF707070);
+    if (frame == 3) Find<CControlUI>("c")->SetPos(RECT{130, 70, 160, 100});
+    pm->PaintNow();
+    EXPECT_EQ(PixelsUnlikeAFullPaint(*pm, window), 0) << "frame " << frame;
+  }
+  // The first lamp passes under the key, which is painted again after it; the others are alone.
+  EXPECT_TRUE(Find<CControlUI>("a")->HasBackdrop());
+  EXPECT_TRUE(Find<CControlUI>("b")->HasBackdrop());
+  pm->Init(kNoWindow, nullptr, nullptr);
+}
+
 class SelectPanelTest : public ControlsTest {
  protected:
   // Three keys in a row on a 300 x 100 panel, and a label the panel ignores.
