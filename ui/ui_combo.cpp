@@ -282,6 +282,11 @@ void CComboUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
 }
 
+void CComboUI::Shift(int dx, int dy) {
+  if (m_pBody && (dx != 0 || dy != 0)) CloseDropDown();
+  CContainerUI::Shift(dx, dy);
+}
+
 CControlUI* CComboUI::FindControl(FINDCONTROLPROC proc, void* data, unsigned flags) {
   // Closed, the rows are not on screen: a hit test finds the combo itself.
   if (flags & UIFIND_HITTEST) return CControlUI::FindControl(proc, data, flags);

@@ -53,6 +53,7 @@ class CComboUI : public CContainerUI, public IListOwnerUI {
 
   SIZE EstimateSize(SIZE szAvailable) override { return CControlUI::EstimateSize(szAvailable); }
   void SetPos(RECT rc, bool needInvalidate = true) override;
+  void Shift(int dx, int dy) override;
   void DoEvent(TEventUI& event) override;
   bool DoPaint(cairo_t* cr, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
   void SetAttribute(const char* name, const char* value) override;

@@ -142,6 +142,16 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   FinishScrollLayout(view.Height());
 }
 
+void CContainerUI::Shift(int dx, int dy) {
+  CControlUI::Shift(dx, dy);
+  for (CControlUI* item : m_items) {
+    item->Shift(dx, dy);
+    // A child that asked to be laid out again in its place is, as the layout pass would have
+    // done had its parent not been moved whole.
+    if (item->IsVisible() && item->IsUpdateNeeded()) item->SetPos(item->GetPos(), false);
+  }
+}
+
 void CContainerUI::FinishScrollLayout(int contentHeight) {
   m_nContentHeight = contentHeight;
   if (!m_bVScroll) {
@@ -438,7 +448,14 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     int x = view.left + pad.left;
     if (m_uChildAlign & DT_CENTER) x += (room - cx) / 2;
     else if (m_uChildAlign & DT_RIGHT) x += room - cx;
-    item->SetPos(RECT{x, y + pad.top, x + cx, y + pad.top + cy}, false);
+    const RECT place{x, y + pad.top, x + cx, y + pad.top + cy};
+    // A child that keeps its size is only moved: scrolling a list of thousands of rows, or
+    // adding one, must not lay out every row again.
+    if (const RECT now = item->GetPos(); item->CanShiftTo(place)) {
+      if (!(now == place)) item->Shift(place.left - now.left, place.top - now.top);
+    } else {
+      item->SetPos(place, false);
+    }
     y += pad.top + cy + pad.bottom;
   }
   FinishScrollLayout(y - top);

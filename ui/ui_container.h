@@ -60,6 +60,7 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetVisible(bool visible = true) override;
   void SetInternVisible(bool visible = true) override;
   void SetPos(RECT rc, bool needInvalidate = true) override;
+  void Shift(int dx, int dy) override;
   void DoEvent(TEventUI& event) override;
   bool DoPaint(cairo_t* cr, const RECT& rcPaint, CControlUI* stopControl = nullptr) override;
   void SetAttribute(const char* name, const char* value) override;

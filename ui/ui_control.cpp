@@ -77,7 +77,17 @@ void CControlUI::SetPos(RECT rc, bool needInvalidate) {
   if (needInvalidate && !(rc == m_rcItem)) Invalidate();
   m_rcItem = rc;
   m_bUpdateNeeded = false;
+  m_nLayoutGeneration = m_pManager ? m_pManager->GetLayoutGeneration() : 0;
   if (needInvalidate) Invalidate();
+}
+
+void CControlUI::Shift(int dx, int dy) {
+  m_rcItem = RECT{m_rcItem.left + dx, m_rcItem.top + dy, m_rcItem.right + dx, m_rcItem.bottom + dy};
+}
+
+bool CControlUI::CanShiftTo(const RECT& rc) const {
+  return !m_bUpdateNeeded && m_pManager && m_nLayoutGeneration == m_pManager->GetLayoutGeneration() &&
+         rc.Width() == m_rcItem.Width() && rc.Height() == m_rcItem.Height();
 }
 
 int CControlUI::Scale(int value) const { return m_pManager ? m_pManager->Scale(value) : value; }

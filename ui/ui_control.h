@@ -55,6 +55,12 @@ class CControlUI {
   // Position and size.
   const RECT& GetPos() const { return m_rcItem; }
   virtual void SetPos(RECT rc, bool needInvalidate = true);
+  // Moves the control and everything in it by (dx, dy) without laying it out again: what a
+  // layout does for children that keep their size, such as the rows of a long list that scrolls.
+  virtual void Shift(int dx, int dy);
+  // Whether the control may be moved to rc by Shift: same size, laid out under the manager's
+  // current layout generation, and nothing asked for a new layout since.
+  bool CanShiftTo(const RECT& rc) const;
   int GetWidth() const { return m_rcItem.Width(); }
   int GetHeight() const { return m_rcItem.Height(); }
   int GetX() const { return m_rcItem.left; }
@@ -199,6 +205,7 @@ class CControlUI {
   bool m_bKeyboardEnabled = true;
   bool m_bFocused = false;
   bool m_bUpdateNeeded = true;
+  uint64_t m_nLayoutGeneration = 0;  // of the manager at the last SetPos; 0 before
   bool m_bMenuUsed = false;
   bool m_bHasCursor = false;
   bool m_bInited = false;

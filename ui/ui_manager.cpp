@@ -176,6 +176,7 @@ bool CPaintManagerUI::SetDPI(int dpi) {
   if (dpi == m_nDPI) return true;
   const int old = m_nDPI;
   m_nDPI = dpi;
+  ++m_nLayoutGeneration;
   ResetDPIAssets();
   if (m_pWindow) m_pWindow->OnDpiChanged(old, dpi);
   for (const Overlay& overlay : m_overlays) overlay.root->NeedUpdate();
@@ -985,6 +986,7 @@ void CPaintManagerUI::RemoveAllOptionGroups() { m_optionGroups.clear(); }
 void CPaintManagerUI::ClearFontCache() {
   for (auto& [id, desc] : m_fontDescs) pango_font_description_free(desc);
   m_fontDescs.clear();
+  ++m_nLayoutGeneration;
 }
 
 void CPaintManagerUI::AddFont(int id, const char* face, int size, bool bold, bool underline, bool italic, bool shared) {

@@ -102,6 +102,9 @@ class CPaintManagerUI {
   bool SetDPI(int dpi);
   static void SetAllDPI(int dpi);
   double GetScale() const { return m_nDPI / 96.0; }
+  // Changes whenever what sizes come out of a layout may change without the controls being told
+  // (the DPI, the fonts): a control laid out under an older generation must be laid out again.
+  uint64_t GetLayoutGeneration() const { return m_nLayoutGeneration; }
   int Scale(int value) const;
   void ResetDPIAssets();
 
@@ -270,6 +273,7 @@ class CPaintManagerUI {
   RECT m_rcCaption;
   RECT m_rcSizeBox;
   int m_nDPI = 96;
+  uint64_t m_nLayoutGeneration = 1;
   uint32_t m_dwDefaultFontColor = 0xFF000000;
   uint32_t m_dwDefaultDisabledColor = 0xFF808080;
   uint32_t m_dwDefaultSelectedBkColor = 0xFF3399FF;

@@ -1,6 +1,8 @@
 // Layout arithmetic of the containers: fixed, stretching and limited children, padding, inset,
 // child padding, alignment, floating children, tabs and scrolling, at several DPI settings.
 
+#include <functional>
+
 #include "ui_test_util.h"
 
 namespace vantor::ui::test {
@@ -137,6 +139,92 @@ TEST_F(LayoutTest, AScrollingListKeepsRowsInViewAndHitTestsOnlyWhatIsShown) {
   list->RemoveAll();
   pm->UpdateLayout();
   EXPECT_EQ(list->GetScrollPos(), 0);
+}
+
+// Rows of a scrolling list that keep their size are moved rather than laid out again; whatever
+// happened meanwhile (scrolling, rows added, a row's child asking for a layout, another DPI), every
+// control must end exactly where one fresh layout of the same tree puts it.
+TEST_F(LayoutTest, MovedRowsEndWhereAFreshLayoutPutsThem) {
+  const auto row = [](int i) {
+    return "<HorizontalLayout name=\"row" + std::to_string(i) + "\" height=\"20\" childpadding=\"4\">"
+           "<Label name=\"a" + std::to_string(i) + "\" width=\"40\" text=\"x\"/><Label name=\"b" +
+           std::to_string(i) + "\" autocalcwidth=\"true\" text=\"row\"/><HorizontalLayout name=\"in" + std::to_string(i) +
+           "\" width=\"60\"><Label width=\"10\"/><Label name=\"d" + std::to_string(i) + "\" width=\"10\"/></HorizontalLayout>"
+           "<Control/></HorizontalLayout>";
+  };
+  const auto tree = [&](int rows) {
+    std::string xml = "<VerticalLayout><VerticalLayout name=\"list\" vscrollbar=\"true\" height=\"100\">";
+    for (int i = 0; i < rows; ++i) xml += row(i);
+    return xml + "</VerticalLayout><Control/></VerticalLayout>";
+  };
+  // Where every named control of the current tree is.
+  const auto places = [&](int rows) {
+    std::vector<RECT> out;
+    for (int i = 0; i < rows; ++i) {
+      for (const char* prefix : {"row", "a", "b", "d"}) out.push_back(pm->FindControl((prefix + std::to_string(i)).c_str())->GetPos());
+    }
+    return out;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(CPaintManagerUI&, CContainerUI&)> change;
+    int rows;
+    int scroll;
+    int dpi;
+  };
+  const Step steps[] = {
+      {"scrolled", [](CPaintManagerUI&, CContainerUI& list) { list.SetScrollPos(150); }, 30, 150, 96},
+      {"rows added at the end and scrolled to them",
+       [&](CPaintManagerUI& m, CContainerUI& list) {
+         for (int i = 30; i < 40; ++i) {
+           CDialogBuilder builder;
+           list.Add(builder.Create(row(i).c_str(), nullptr, nullptr, &m));
+         }
+         m.UpdateLayout();
+         list.SetScrollPos(100000);
+       },
+       40, 100000, 96},
+      {"a row's label changed its text",
+       [](CPaintManagerUI& m, CContainerUI& list) {
+         m.FindControl("b3")->SetText("a longer text");
+         list.SetScrollPos(40);
+       },
+       30, 40, 96},
+      {"a container inside a row asked for its own layout as a row was added",
+       [&](CPaintManagerUI& m, CContainerUI& list) {
+         static_cast<CContainerUI*>(m.FindControl("in3"))->SetChildPadding(12);
+         CDialogBuilder builder;
+         list.Add(builder.Create(row(30).c_str(), nullptr, nullptr, &m));
+         m.UpdateLayout();
+         list.SetScrollPos(20);
+       },
+       31, 20, 96},
+      {"another DPI", [](CPaintManagerUI& m, CContainerUI& list) {
+         m.SetDPI(144);
+         m.UpdateLayout();
+         list.SetScrollPos(60);
+       },
+       30, 60, 144},
+  };
+  for (const Step& step : steps) {
+    Build(tree(30), 200, 300);
+    auto* list = static_cast<CContainerUI*>(pm->FindControl("list"));
+    step.change(*pm, *list);
+    pm->UpdateLayout();
+    const std::vector<RECT> moved = places(step.rows);
+    const bool longer = std::string(step.what).find("label") != std::string::npos;
+    const bool padded = std::string(step.what).find("container inside") != std::string::npos;
+
+    Build(tree(step.rows), 200, 300);
+    pm->SetDPI(step.dpi);
+    if (longer) pm->FindControl("b3")->SetText("a longer text");
+    if (padded) static_cast<CContainerUI*>(pm->FindControl("in3"))->SetChildPadding(12);
+    pm->UpdateLayout();
+    list = static_cast<CContainerUI*>(pm->FindControl("list"));
+    list->SetScrollPos(step.scroll);
+    pm->UpdateLayout();
+    EXPECT_EQ(moved, places(step.rows)) << step.what;
+  }
 }
 
 }  // namespace
