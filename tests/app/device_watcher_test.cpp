@@ -450,10 +450,15 @@ TEST(WatcherOnHidraw, KernelNoticesStartThePasses) {
     ASSERT_TRUE(rig.loop.RunUntil([&] { return rig.events.size() == 2; }, 5000));
     EXPECT_EQ(rig.TakeEvents(), (Events{{kArrived, 3}, {kArrived, 2}}));
 
+    // The pass that bound the entries may still be probing them when the node goes, and then
+    // sees one entry go before the other: which entries go is what counts here (the order of one
+    // pass is checked on the manual clock above).
     sysfs.Remove(3);
     notify(HidrawNotice("remove", 3));
     ASSERT_TRUE(rig.loop.RunUntil([&] { return rig.events.size() == 2; }, 5000));
-    EXPECT_EQ(rig.TakeEvents(), (Events{{kRemoved, 2}, {kRemoved, 3}}));
+    Events removed = rig.TakeEvents();
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (Events{{kRemoved, 2}, {kRemoved, 3}}));
     EXPECT_EQ(rig.clock.NowMs(), 0);
   }
   ::close(ends[0]);
