@@ -63,13 +63,14 @@ inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
 
 }  // namespace vantor
 
-// The mouse's and the mouse pad's pages have files of their own; they build on the template above.
+// The mouse's, the mouse pad's and the headset's pages have files of their own; they build on the
+// template above.
+#include "devices/headset_page.h"
 #include "devices/mouse_page.h"
 #include "devices/mouse_pad_page.h"
 
 namespace vantor {
 
 class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
-class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {};
 
 }  // namespace vantor
