@@ -2,7 +2,6 @@
 
 #include "app/app_messages.h"
 #include "controls/device_key_button.h"
-#include "profiles/model/json_file.h"
 #include "ui/ui_manager.h"
 
 namespace vantor {
@@ -74,13 +73,6 @@ bool CBrevinRU6533Device::PushLightFrame(std::span<const LedColor> frame) {
 
 // --- Profile. ---
 
-void CBrevinRU6533Device::UpdateProfilePaths() {
-  CRu6533Profiledata& document = GetDocument();
-  if (!GetProfileId().empty()) document.SetProfilePath(ProfileFilePath());
-  document.SetDefaultPath(DefaultDocumentPath());
-  document.SetLightLibraryPath(LightLibraryPath());
-}
-
 bool CBrevinRU6533Device::LoadProfile() {
   UpdateProfilePaths();
   if (GetProfileId().empty()) return false;
@@ -90,11 +82,8 @@ bool CBrevinRU6533Device::LoadProfile() {
 }
 
 void CBrevinRU6533Device::ReloadProfile() {
-  // The kind's defaults replace the device object; the profile file takes them below. The
-  // default document itself is only read.
-  const Json::Value defaults = JsonFile::Read(DefaultDocumentPath());
-  const Json::Value& device = defaults.isObject() && defaults["Device"].isArray() ? defaults["Device"][0u]
-                                                                                    : Json::Value::nullSingleton();
+  // The kind's defaults replace the device object; the profile file takes them below.
+  const Json::Value device = DefaultDeviceObject();
   if (!device.isObject()) return;
   UpdateProfilePaths();
   GetDocument().SetDeviceObject(device);
@@ -106,10 +95,6 @@ void CBrevinRU6533Device::ReloadProfile() {
 void CBrevinRU6533Device::ResetToDefaults() {
   ReloadProfile();
   WriteSettings(0, 0, 0, 0, 0);
-}
-
-void CBrevinRU6533Device::SaveProfile() {
-  if (!GetProfileId().empty()) GetDocument().Save();
 }
 
 void CBrevinRU6533Device::RefreshView() {

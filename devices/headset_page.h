@@ -46,9 +46,6 @@ class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageC
   // The defaults, then the settings block to the headset.
   void ResetToDefaults() override;
   void RefreshView() override;
-  void UpdateProfilePaths() override;
-  std::string GetProfileFile() const override { return ProfileFilePath(); }
-  void SaveProfile() override;
 
   // The settings block and the LED reports over the primary channel (there is one once the page
   // has a backend); it holds the mirror.
