@@ -252,7 +252,7 @@ std::string UserLocale() {
 
 std::string ApplicationUsage() {
   return "usage: vantor-t518 [--demo] [--script FILE] [--screenshot FILE [--screenshot-delay MS]]\n"
-         "  --demo            attach a simulated mouse and mouse pad\n"
+         "  --demo            attach a simulated mouse, mouse pad and headset\n"
          "  --script FILE     run an automation script against the program, then end\n"
          "                    (exit status 0 when every expect held, 1 otherwise)\n"
          "  --screenshot FILE render the main window to a PNG after the program started, then end\n";

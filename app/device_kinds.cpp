@@ -12,7 +12,9 @@ constexpr const char* kItemGroup = "tab_header_device";
 constexpr const char* kPowerSwitch = "device_power_switch";
 constexpr const char* kLightLibrary = "zentik_light";
 
-// The keyboard and the headset are prepared for entries that no device matches (vendor 0).
+// The keyboard and the headset have entries that no device matches (vendor 0). The headset's page
+// is prepared for the table's simulated headset row instead, which only the simulator's headset
+// binds (--demo).
 constexpr DeviceKindRow kKinds[] = {
     {"mouse", MAKER_VENDOR_ID, 0x2210, DeviceKind::Mouse, InterfaceRole::Command, DeviceKind::ReceiverMouse,
      kItemLayout, kItemGroup, kPowerSwitch, 1,
@@ -29,7 +31,8 @@ constexpr DeviceKindRow kKinds[] = {
     {"HD", 0, 0, DeviceKind::Headset, InterfaceRole::Command, DeviceKind::Headset,
      kItemLayout, kItemGroup, kPowerSwitch, 3,
      "XML/DeviceXml/ru6533device.xml", 13, 0, false, -1, kLightLibrary, false,
-     kHeadsetPageClass, "CBrevinRU6533Device", &MakeControl<CBrevinRU6533Device>, "headset"},
+     kHeadsetPageClass, "CBrevinRU6533Device", &MakeControl<CBrevinRU6533Device>, "headset",
+     MAKER_VENDOR_ID, kSimulatedHeadsetProductId},
 };
 
 }  // namespace

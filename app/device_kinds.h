@@ -40,6 +40,15 @@ struct DeviceKindRow {
   ui::CreateControlFn makePage;
   // What scripts call the kind ("plug pad", "pad:light_combo_modeSelect").
   const char* scriptName;
+  // A kind whose shipped entry never binds a device is prepared, instead, for its entry among the
+  // table's rows for simulated devices (SimulatedDeviceRows), so that the simulated device reaches
+  // the page; 0 and 0 for the other kinds. vendorId and productId stay the shipped ones: they are
+  // what the service tool is told.
+  uint16_t simulatedVendorId = 0;
+  uint16_t simulatedProductId = 0;
+  // The ids of the entry the page is made for.
+  uint16_t PageVendorId() const { return simulatedProductId != 0 ? simulatedVendorId : vendorId; }
+  uint16_t PageProductId() const { return simulatedProductId != 0 ? simulatedProductId : productId; }
 };
 
 // The rows in the order the pages, selector items and power items are made.

@@ -178,7 +178,7 @@ void CMainWnd::OnWindowInit() {
   DebugTrace("main window: first frame");
   BroadcastToApplications(RegisteredMessages().lightStatusChanged, 1, 1);
   language_.ApplyLanguage(language_.ReadSavedLanguage());
-  deviceEntries_.assign(SupportedDeviceTable().begin(), SupportedDeviceTable().end());
+  deviceEntries_ = MakeDeviceEntries();
   CreatePages();
   ShowDeviceItem(-1, false, false);  // the notice and both tab layouts at their start
   ShowWindow(true);
@@ -190,8 +190,8 @@ void CMainWnd::OnWindowInit() {
 void CMainWnd::CreatePages() {
   for (const DeviceKindRow& row : DeviceKindTable()) {
     for (const DeviceIdentity& entry : deviceEntries_) {
-      if (entry.kind == row.kind && entry.role == row.subKind && entry.vendorId == row.vendorId &&
-          entry.productId == row.productId) {
+      if (entry.kind == row.kind && entry.role == row.subKind && entry.vendorId == row.PageVendorId() &&
+          entry.productId == row.PageProductId()) {
         CreatePage(entry);
         break;
       }
@@ -211,7 +211,8 @@ void CMainWnd::CreatePage(const DeviceIdentity& entry) {
   // An entry behind a receiver is prepared as its kind's.
   const DeviceKindRow* found = nullptr;
   for (const DeviceKindRow& r : DeviceKindTable()) {
-    if (r.vendorId == vendorId && r.productId == productId && r.kind == kindOfEntry->kind && r.subKind == entry.role) {
+    if (r.PageVendorId() == vendorId && r.PageProductId() == productId && r.kind == kindOfEntry->kind &&
+        r.subKind == entry.role) {
       found = &r;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/demo.h"
+#include "sim/sim_headset.h"
 #include "sim/sim_mouse.h"
 #include "sim/sim_pad.h"
 
@@ -13,6 +14,18 @@ namespace {
 template <size_t N>
 std::vector<uint8_t> ToVector(const std::array<uint8_t, N>& bytes) {
   return {bytes.begin(), bytes.end()};
+}
+
+// The settings blocks of the pad or the headset one after the other.
+template <class Device>
+std::vector<uint8_t> SettingsBlocks(const Device& device) {
+  std::vector<uint8_t> blocks;
+  blocks.reserve(Device::kProfileCount * kSimSettingsBlockSize);
+  for (size_t p = 0; p < Device::kProfileCount; ++p) {
+    const SimSettingsBlock block = device.ProfileBlock(p);
+    blocks.insert(blocks.end(), block.begin(), block.end());
+  }
+  return blocks;
 }
 
 // The regions every command device has.
@@ -36,13 +49,15 @@ bool DemoDevices::IsRegion(std::string_view region) {
 DemoDevices::DemoDevices()
     : backend_(MakeDemoBackend()),
       mouse_(backend_->DeviceAs<SimMouse>(kDemoMouseName)),
-      pad_(backend_->DeviceAs<SimMousePad>(kDemoPadName)) {}
+      pad_(backend_->DeviceAs<SimMousePad>(kDemoPadName)),
+      headset_(backend_->DeviceAs<SimHeadset>(kDemoHeadsetName)) {}
 
 DemoDevices::~DemoDevices() = default;
 
 bool DemoDevices::Plug(std::string_view kind) {
   if (kind == "mouse") return !backend_->Plug(mouse_, kDemoMouseName).empty();
   if (kind == "pad") return !backend_->Plug(pad_, kDemoPadName).empty();
+  if (kind == "headset") return !backend_->Plug(headset_, kDemoHeadsetName).empty();
   return false;
 }
 
@@ -50,12 +65,14 @@ bool DemoDevices::Unplug(std::string_view kind) {
   // By the device, not the name: the name could by now hold another device.
   if (kind == "mouse") return backend_->Unplug(*mouse_);
   if (kind == "pad") return backend_->Unplug(*pad_);
+  if (kind == "headset") return backend_->Unplug(*headset_);
   return false;
 }
 
 bool DemoDevices::IsPlugged(std::string_view kind) const {
   if (kind == "mouse") return mouse_->IsPlugged();
   if (kind == "pad") return pad_->IsPlugged();
+  if (kind == "headset") return headset_->IsPlugged();
   return false;
 }
 
@@ -68,16 +85,16 @@ std::optional<std::vector<uint8_t>> DemoDevices::Region(std::string_view kind, s
     return CommonRegion(*mouse_, region);
   }
   if (kind == "pad") {
-    if (region == "settings") {
-      std::vector<uint8_t> blocks;
-      blocks.reserve(SimMousePad::kProfileCount * SimMousePad::kBlockSize);
-      for (size_t p = 0; p < SimMousePad::kProfileCount; ++p) {
-        const SimMousePad::Block block = pad_->ProfileBlock(p);
-        blocks.insert(blocks.end(), block.begin(), block.end());
-      }
-      return blocks;
-    }
+    if (region == "settings") return SettingsBlocks(*pad_);
+    if (region == "leds2") return std::nullopt;
     return CommonRegion(*pad_, region);
+  }
+  if (kind == "headset") {
+    if (region == "settings") return SettingsBlocks(*headset_);
+    if (region == "leds") return headset_->LedFrame(SimHeadset::kBankA);
+    if (region == "leds2") return headset_->LedFrame(SimHeadset::kBankB);
+    if (region == "info" || region == "status") return CommonRegion(*headset_, region);
+    return std::nullopt;
   }
   return std::nullopt;
 }

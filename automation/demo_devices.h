@@ -1,19 +1,21 @@
 #pragma once
-// The devices of --demo: the virtual mouse ("mouse0") and mouse pad ("pad0") of
-// MakeDemoBackend(), which a tester or a script can unplug and plug again by kind ("mouse",
-// "pad") and whose memory it can read by region. The models live as long as this object, so a
+// The devices of --demo: the virtual mouse ("mouse0"), mouse pad ("pad0") and headset
+// ("headset0") of MakeDemoBackend(), which a tester or a script can unplug and plug again by kind
+// ("mouse", "pad", "headset") and whose memory it can read by region. The models live as long as this object, so a
 // device unplugged and plugged again is the same device with the same memory, as a mouse pulled
 // out and put back.
 //
 // Regions (bytes, as the device holds them):
 //   settings  mouse: the settings memory, 5 profile blocks of 128 bytes, byte 0 the active
-//             profile (offset = the device address). pad: its 5 blocks of 21 bytes one after the
-//             other (offset = profile x 21 + byte), byte 0 the active profile.
+//             profile (offset = the device address). pad, headset: the 5 blocks of 21 bytes one
+//             after the other (offset = profile x 21 + byte), byte 0 the active profile.
 //   info      the 34-byte information block
 //   keytable  mouse: 3 bytes per entry, entries as information block byte 5
 //   macros    mouse: 128 bytes per unit of information block byte 6
 //   recoil    mouse: the recoil memory
-//   leds      the LED frame as the LED stream last left it, 3 bytes per LED
+//   leds      the LED frame as the LED stream last left it, 3 bytes per LED; headset: as its
+//             LED registers of bank 0x22 light them, 3 bytes for each of its 13 LEDs
+//   leds2     headset: the same for bank 0x44
 //   status    the 6-byte status record
 
 #include <array>
@@ -29,16 +31,17 @@ namespace vantor {
 
 class SimMouse;
 class SimMousePad;
+class SimHeadset;
 
 class DemoDevices {
  public:
-  static constexpr std::array<std::string_view, 2> kKinds = {"mouse", "pad"};
-  static constexpr std::array<std::string_view, 7> kRegions = {"settings", "info",  "keytable", "macros",
-                                                               "recoil",   "leds", "status"};
+  static constexpr std::array<std::string_view, 3> kKinds = {"mouse", "pad", "headset"};
+  static constexpr std::array<std::string_view, 8> kRegions = {"settings", "info", "keytable", "macros",
+                                                               "recoil",   "leds", "leds2",    "status"};
   static bool IsKind(std::string_view kind);
   static bool IsRegion(std::string_view region);
 
-  // Both devices plugged.
+  // Every device plugged.
   DemoDevices();
   ~DemoDevices();
   DemoDevices(const DemoDevices&) = delete;
@@ -48,6 +51,7 @@ class DemoDevices {
   const std::shared_ptr<SimHidBackend>& Backend() const { return backend_; }
   const std::shared_ptr<SimMouse>& Mouse() const { return mouse_; }
   const std::shared_ptr<SimMousePad>& Pad() const { return pad_; }
+  const std::shared_ptr<SimHeadset>& Headset() const { return headset_; }
 
   // False for an unknown kind, or when the device already is plugged (Plug) or is not (Unplug).
   // Any thread, as the backend's own Plug and Unplug.
@@ -56,13 +60,15 @@ class DemoDevices {
   bool IsPlugged(std::string_view kind) const;
 
   // A copy of the region's bytes, plugged or not; nullopt for an unknown kind or region, or a
-  // region the kind does not have (the pad has no key table, macro or recoil memory).
+  // region the kind does not have (the pad has no key table, macro or recoil memory; the headset
+  // has no LED stream, its LED regions are "leds" and "leds2").
   std::optional<std::vector<uint8_t>> Region(std::string_view kind, std::string_view region) const;
 
  private:
   std::shared_ptr<SimHidBackend> backend_;
   std::shared_ptr<SimMouse> mouse_;
   std::shared_ptr<SimMousePad> pad_;
+  std::shared_ptr<SimHeadset> headset_;
 };
 
 }  // namespace vantor

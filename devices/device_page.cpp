@@ -455,7 +455,7 @@ bool CBrevinUSBDevice::IsPictureSeen() const {
 }
 
 bool CBrevinUSBDevice::IsFrameStreamed() const {
-  return IsStreamingAllowed() && !primary_->ReceiverMode() && animator_ && IsStreamedEffect(animator_->Inputs().effect);
+  return IsStreamingAllowed() && !primary_->ReceiverMode() && animator_ && StreamsEffect(animator_->Inputs().effect);
 }
 
 bool CBrevinUSBDevice::RunLightFrame(int64_t nowMs, bool streamed, bool seen, bool& changed) {

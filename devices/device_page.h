@@ -231,6 +231,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   void ShowLightFrame();
   // How the kind animates its LEDs; none until a kind says so.
   virtual std::optional<LightForm> GetLightForm() const { return std::nullopt; }
+  // Whether the device is sent the frames of an effect; most kinds light effects 0 and 3
+  // themselves (IsStreamedEffect).
+  virtual bool StreamsEffect(int effect) const { return IsStreamedEffect(effect); }
   // The page takes state as its light state, and the animation with it: new inputs, the LED
   // effect list and the effect sequence; the light thread looks at them at once.
   void ApplyToAnimation(const LightState& state, std::vector<LedEffect> ledEffects, std::vector<CustomEffectStep> sequence);

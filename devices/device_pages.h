@@ -3,6 +3,7 @@
 // protocol on top of the common page.
 
 #include "devices/device_page.h"
+#include "profiles/model/json_file.h"
 
 namespace vantor {
 
@@ -38,6 +39,17 @@ class CDevicePage : public CBrevinUSBDevice {
     ApplyToAnimation(LightState{words[0], words[1], words[2]}, document_.GetLightList(), document_.GetCustomLightEffect());
     return true;
   }
+  // The document's files follow the profile identifier, the kind and the light library name.
+  void UpdateProfilePaths() override {
+    if (!GetProfileId().empty()) document_.SetProfilePath(ProfileFilePath());
+    document_.SetDefaultPath(DefaultDocumentPath());
+    document_.SetLightLibraryPath(LightLibraryPath());
+  }
+  std::string GetProfileFile() const override { return ProfileFilePath(); }
+  // Without a profile there is no file to write.
+  void SaveProfile() override {
+    if (!GetProfileId().empty()) document_.Save();
+  }
   // The key list lives in the document; kinds that keep a copy of their own override these.
   std::vector<KeyAssignment> GetKeyAssignments() override { return document_.GetKeyList(); }
   void StoreKeyAssignment(int keyIndex, const KeyAssignment& assignment) override {
@@ -49,6 +61,13 @@ class CDevicePage : public CBrevinUSBDevice {
   }
 
  protected:
+  // The device object of the kind's default document (only read, never written); null when the
+  // document is missing or holds none.
+  Json::Value DefaultDeviceObject() const {
+    const Json::Value defaults = JsonFile::Read(DefaultDocumentPath());
+    if (!defaults.isObject() || !defaults["Device"].isArray() || !defaults["Device"][0u].isObject()) return {};
+    return defaults["Device"][0u];
+  }
   // The kind's own binding of its picture; the common rules until a kind needs more.
   virtual void BindDeviceLayout() { CBrevinUSBDevice::BindLayout(); }
 
@@ -63,13 +82,14 @@ inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
 
 }  // namespace vantor
 
-// The mouse's and the mouse pad's pages have files of their own; they build on the template above.
+// The mouse's, the mouse pad's and the headset's pages have files of their own; they build on the
+// template above.
+#include "devices/headset_page.h"
 #include "devices/mouse_page.h"
 #include "devices/mouse_pad_page.h"
 
 namespace vantor {
 
 class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
-class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {};
 
 }  // namespace vantor

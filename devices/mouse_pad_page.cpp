@@ -93,13 +93,6 @@ void CBrevinMousePadDevice::OpenEventChannel(const std::string& path) {
 
 // --- Profile. ---
 
-void CBrevinMousePadDevice::UpdateProfilePaths() {
-  CBasicProfiledata& document = GetDocument();
-  if (!GetProfileId().empty()) document.SetProfilePath(ProfileFilePath());
-  document.SetDefaultPath(DefaultDocumentPath());
-  document.SetLightLibraryPath(LightLibraryPath());
-}
-
 bool CBrevinMousePadDevice::LoadProfile() {
   UpdateProfilePaths();
   // Without a profile there is no file to read (nor one to make).
@@ -110,11 +103,8 @@ bool CBrevinMousePadDevice::LoadProfile() {
 }
 
 void CBrevinMousePadDevice::ReloadProfile() {
-  // The kind's defaults replace the device object; the profile file takes them below. The
-  // default document itself is only read.
-  const Json::Value defaults = JsonFile::Read(DefaultDocumentPath());
-  const Json::Value& device = defaults.isObject() && defaults["Device"].isArray() ? defaults["Device"][0u]
-                                                                                    : Json::Value::nullSingleton();
+  // The kind's defaults replace the device object; the profile file takes them below.
+  const Json::Value device = DefaultDeviceObject();
   if (!device.isObject()) return;
   UpdateProfilePaths();
   GetDocument().SetDeviceObject(device);
@@ -126,10 +116,6 @@ void CBrevinMousePadDevice::ReloadProfile() {
 void CBrevinMousePadDevice::ResetToDefaults() {
   ReloadProfile();
   WriteSettings(0, 0, 0, 0, 0);
-}
-
-void CBrevinMousePadDevice::SaveProfile() {
-  if (!GetProfileId().empty()) GetDocument().Save();
 }
 
 void CBrevinMousePadDevice::RefreshView() {

@@ -40,9 +40,6 @@ class CBrevinMousePadDevice : public CDevicePage<CBasicProfiledata, kMousePadPag
   // The defaults, then the settings block to the pad.
   void ResetToDefaults() override;
   void RefreshView() override;
-  void UpdateProfilePaths() override;
-  std::string GetProfileFile() const override { return ProfileFilePath(); }
-  void SaveProfile() override;
 
   // The settings block over the primary channel (there is one once the page has a backend); it
   // holds the mirror.

@@ -281,13 +281,6 @@ void CBrevinMouseDevice::RepairMacroKeys() {
 
 // --- Profile. ---
 
-void CBrevinMouseDevice::UpdateProfilePaths() {
-  CMouseProfiledata& document = GetDocument();
-  if (!GetProfileId().empty()) document.SetProfilePath(ProfileFilePath());
-  document.SetDefaultPath(DefaultDocumentPath());
-  document.SetLightLibraryPath(LightLibraryPath());
-}
-
 void CBrevinMouseDevice::StartFreshDocument() {
   // The document keeps the stages of whatever it read before and merges the next file's over
   // them; a profile with fewer stages would then carry the previous profile's extra ones.
@@ -312,9 +305,7 @@ bool CBrevinMouseDevice::LoadProfile() {
 
 void CBrevinMouseDevice::ReloadProfile() {
   // The kind's defaults replace the device object; the profile file takes them below.
-  const Json::Value defaults = JsonFile::Read(DefaultDocumentPath());
-  const Json::Value& device = defaults.isObject() && defaults["Device"].isArray() ? defaults["Device"][0u]
-                                                                                    : Json::Value::nullSingleton();
+  const Json::Value device = DefaultDeviceObject();
   if (!device.isObject()) return;
   StartFreshDocument();
   CMouseProfiledata& document = GetDocument();
@@ -331,10 +322,6 @@ void CBrevinMouseDevice::ResetToDefaults() {
   ReloadProfile();
   WriteKeys(0);
   WriteSettings(0, 0, 0, 0, 0);
-}
-
-void CBrevinMouseDevice::SaveProfile() {
-  if (!GetProfileId().empty()) GetDocument().Save();
 }
 
 void CBrevinMouseDevice::RefreshView() {

@@ -69,9 +69,6 @@ class CBrevinMouseDevice : public CDevicePage<CMouseProfiledata, kMousePageClass
   // The defaults, then the key table and the settings block to the mouse.
   void ResetToDefaults() override;
   void RefreshView() override;
-  void UpdateProfilePaths() override;
-  std::string GetProfileFile() const override { return ProfileFilePath(); }
-  void SaveProfile() override;
   void RefreshLanguageTexts() override;
 
   void OnPanelNotify(const PanelNotify& notify) override;

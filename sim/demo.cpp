@@ -1,5 +1,6 @@
 #include "sim/demo.h"
 
+#include "sim/sim_headset.h"
 #include "sim/sim_mouse.h"
 #include "sim/sim_pad.h"
 
@@ -9,6 +10,7 @@ std::shared_ptr<SimHidBackend> MakeDemoBackend() {
   auto backend = std::make_shared<SimHidBackend>();
   backend->Plug(std::make_shared<SimMouse>(), kDemoMouseName);
   backend->Plug(std::make_shared<SimMousePad>(), kDemoPadName);
+  backend->Plug(std::make_shared<SimHeadset>(), kDemoHeadsetName);
   return backend;
 }
 

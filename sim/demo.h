@@ -1,5 +1,5 @@
 #pragma once
-// The devices of the program's --demo mode: a virtual mouse and mouse pad, plugged.
+// The devices of the program's --demo mode: a virtual mouse, mouse pad and headset, plugged.
 
 #include <memory>
 #include <string_view>
@@ -10,9 +10,11 @@ namespace vantor {
 
 inline constexpr std::string_view kDemoMouseName = "mouse0";
 inline constexpr std::string_view kDemoPadName = "pad0";
+inline constexpr std::string_view kDemoHeadsetName = "headset0";
 
-// A SimHidBackend with a SimMouse plugged as "sim:/mouse0" and a SimMousePad as "sim:/pad0"
-// (reach them with DeviceAs<SimMouse>(kDemoMouseName) and DeviceAs<SimMousePad>(kDemoPadName)).
+// A SimHidBackend with a SimMouse plugged as "sim:/mouse0", a SimMousePad as "sim:/pad0" and a
+// SimHeadset as "sim:/headset0" (reach them with DeviceAs<SimMouse>(kDemoMouseName) and so on).
+// The headset is bound through the device table's simulated rows.
 std::shared_ptr<SimHidBackend> MakeDemoBackend();
 
 }  // namespace vantor

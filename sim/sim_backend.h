@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "sim/sim_device.h"
+#include "transport/device_identity.h"
 #include "transport/hid_backend.h"
 
 namespace vantor {
 
-inline constexpr std::string_view kSimPathPrefix = "sim:/";
+// The node prefix the simulated rows of the device table are bound to.
+inline constexpr std::string_view kSimPathPrefix = kSimulatedNodePrefix;
 
 namespace sim_internal {
 struct ChangeNotices;

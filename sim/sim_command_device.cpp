@@ -39,8 +39,12 @@ std::vector<SimInterface> StandardInterfaces() {
 }  // namespace
 
 SimCommandDevice::SimCommandDevice(uint16_t productId, size_t ledCount, uint16_t version)
-    : SimDevice(HidAttributes{MAKER_VENDOR_ID, productId, version}, StandardInterfaces()),
-      ledFrame_(3 * ledCount, 0) {
+    : SimCommandDevice(HidAttributes{MAKER_VENDOR_ID, productId, version}, StandardInterfaces(), kSimCommandInterface,
+                       ledCount) {}
+
+SimCommandDevice::SimCommandDevice(HidAttributes attributes, std::vector<SimInterface> interfaces,
+                                   uint16_t commandInterface, size_t ledCount)
+    : SimDevice(attributes, std::move(interfaces)), commandInterface_(commandInterface), ledFrame_(3 * ledCount, 0) {
   status_ = {100, 0, 0, 0, 0, 0};
 }
 
@@ -54,13 +58,16 @@ bool SimCommandDevice::Consume(int& count) {
 }
 
 void SimCommandDevice::OnOutputReport(uint16_t interfaceNumber, std::span<const uint8_t> report) {
-  if (interfaceNumber != kSimCommandInterface || report.empty()) return;
+  if (interfaceNumber != commandInterface_ || report.empty()) return;
   if (report[0] == kSimKeyboardReportId) {
     std::lock_guard lock(mutex_);
     keyboardLeds_ = report.size() > 1 ? report[1] : 0;
     return;
   }
-  if (report[0] != kCommandReportId) return;
+  if (report[0] != kCommandReportId) {
+    OnOtherOutputReport(report);
+    return;
+  }
 
   Report request{};
   std::copy_n(report.begin(), std::min(report.size(), kReportSize), request.begin());
@@ -99,9 +106,9 @@ void SimCommandDevice::OnOutputReport(uint16_t interfaceNumber, std::span<const 
       SealAnswer(response);
       const int delay = behaving ? 0 : misbehaviour_.answerDelayMs;
       if (!behaving && Consume(misbehaviour_.staleAnswer)) {
-        EmitInput(kSimCommandInterface, StaleAnswer(previous), delay);
+        EmitInput(commandInterface_, StaleAnswer(previous), delay);
       }
-      EmitInput(kSimCommandInterface, response, delay);
+      EmitInput(commandInterface_, response, delay);
     }
   }
   // Outside the model's lock: the backend closes the device's connections.
@@ -253,8 +260,8 @@ bool SimCommandDevice::EmitConsumerUsage(uint16_t usage, int delayMs) {
   const std::array<uint8_t, kSimConsumerInputLength> press = {
       kSimConsumerReportId, static_cast<uint8_t>(usage & 0xFF), static_cast<uint8_t>(usage >> 8)};
   const std::array<uint8_t, kSimConsumerInputLength> release = {kSimConsumerReportId, 0, 0};
-  const bool pressed = EmitInput(kSimCommandInterface, press, delayMs);
-  const bool released = EmitInput(kSimCommandInterface, release, delayMs);
+  const bool pressed = EmitInput(commandInterface_, press, delayMs);
+  const bool released = EmitInput(commandInterface_, release, delayMs);
   return pressed && released;
 }
 

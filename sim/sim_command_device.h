@@ -79,6 +79,10 @@ class SimCommandDevice : public SimDevice {
   // A device of the maker's vendor id with the standard two interfaces and ledCount LEDs (the
   // LED stream 0x12 carries 3 x ledCount bytes).
   SimCommandDevice(uint16_t productId, size_t ledCount, uint16_t version = kSimDeviceVersion);
+  // A device of other interfaces whose command collection (report ID 0x04) is on
+  // commandInterface.
+  SimCommandDevice(HidAttributes attributes, std::vector<SimInterface> interfaces, uint16_t commandInterface,
+                   size_t ledCount);
 
   void OnOutputReport(uint16_t interfaceNumber, std::span<const uint8_t> report) final;
 
@@ -128,6 +132,10 @@ class SimCommandDevice : public SimDevice {
   virtual uint8_t HandleRequest(const Report& request, Report& response);
   // Called with Mutex() held after SetInfoBlock.
   virtual void OnInfoBlockChanged() {}
+  // Any other output report of the command interface (report ID first), on the writer's thread
+  // and without Mutex() held. The base ignores it.
+  virtual void OnOtherOutputReport(std::span<const uint8_t> report) { (void)report; }
+  uint16_t CommandInterface() const { return commandInterface_; }
 
   // Guards every piece of model state, the subclasses' too.
   std::mutex& Mutex() const { return mutex_; }
@@ -147,6 +155,7 @@ class SimCommandDevice : public SimDevice {
  private:
   static bool Consume(int& count);
 
+  const uint16_t commandInterface_;
   mutable std::mutex mutex_;
   SimMisbehaviour misbehaviour_;
   std::deque<Report> log_;

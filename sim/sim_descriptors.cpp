@@ -125,4 +125,42 @@ const std::vector<uint8_t>& SimCommandInterfaceDescriptor() {
   return descriptor;
 }
 
+const std::vector<uint8_t>& SimHeadsetInterfaceDescriptor() {
+  static const std::vector<uint8_t> descriptor = {
+      0x05, 0x0C,        // Usage Page (Consumer)
+      0x09, 0x01,        // Usage (Consumer Control)
+      0xA1, 0x01,        // Collection (Application)
+      // Report ID 1: the headset's buttons.
+      0x85, 0x01,        //   Report ID (1)
+      0x15, 0x00,        //   Logical Minimum (0)
+      0x25, 0x01,        //   Logical Maximum (1)
+      0x75, 0x01,        //   Report Size (1)
+      0x95, 0x03,        //   Report Count (3)
+      0x09, 0xE9,        //   Usage (Volume Increment)
+      0x09, 0xEA,        //   Usage (Volume Decrement)
+      0x09, 0xE2,        //   Usage (Mute)
+      0x81, 0x02,        //   Input (Data, Variable, Absolute)
+      0x95, 0x05,        //   Report Count (5)
+      0x81, 0x01,        //   Input (Constant): padding
+      // Report ID 4: the command protocol.
+      0x06, 0x1C, 0xFF,  //   Usage Page (Vendor 0xFF1C)
+      0x85, 0x04,        //   Report ID (4)
+      0x15, 0x00,        //   Logical Minimum (0)
+      0x26, 0xFF, 0x00,  //   Logical Maximum (255)
+      0x75, 0x08,        //   Report Size (8)
+      0x95, 0x3F,        //   Report Count (63)
+      0x09, 0x93,        //   Usage (0x93)
+      0x81, 0x02,        //   Input (Data, Variable, Absolute)
+      0x09, 0x94,        //   Usage (0x94)
+      0x91, 0x02,        //   Output (Data, Variable, Absolute)
+      // Report ID 0xFF: the LED registers.
+      0x85, 0xFF,        //   Report ID (0xFF)
+      0x95, 0x10,        //   Report Count (16)
+      0x09, 0x95,        //   Usage (0x95)
+      0x91, 0x02,        //   Output (Data, Variable, Absolute)
+      0xC0,              // End Collection
+  };
+  return descriptor;
+}
+
 }  // namespace vantor

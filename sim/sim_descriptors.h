@@ -35,4 +35,17 @@ const std::vector<uint8_t>& SimBootMouseDescriptor();
 //   4. Vendor 0xFF1C / 0x92, report ID 4: 63 bytes input and 63 bytes output.
 const std::vector<uint8_t>& SimCommandInterfaceDescriptor();
 
+// The headset's interface 3: one top-level collection, Consumer / Consumer Control (0x0C/0x01),
+// that carries everything the headset exchanges:
+//   report ID 1: volume up, volume down and mute buttons as input (one byte of bits);
+//   report ID 4: 63 bytes input and 63 bytes output (vendor 0xFF1C usages 0x93 and 0x94), the
+//                64-byte command protocol of the settings block;
+//   report ID 0xFF: 16 bytes output (vendor usage 0x95), the LED registers.
+inline constexpr uint16_t kSimHeadsetInterface = 3;
+inline constexpr uint8_t kSimHeadsetButtonsReportId = 0x01;
+inline constexpr uint8_t kSimHeadsetLedReportId = 0xFF;
+inline constexpr size_t kSimHeadsetButtonsInputLength = 2;
+inline constexpr size_t kSimHeadsetLedReportLength = 17;
+const std::vector<uint8_t>& SimHeadsetInterfaceDescriptor();
+
 }  // namespace vantor

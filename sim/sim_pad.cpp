@@ -41,35 +41,11 @@ SimMousePad::SimMousePad() : SimCommandDevice(kProductId, kLedCount) {
 }
 
 uint8_t SimMousePad::HandleRequest(const Report& request, Report& response) {
-  const size_t length = RequestLength(request);
-  const size_t offset = RequestOffset(request);
   switch (static_cast<Command>(request[3])) {
-    case Command::ReadBlock: {
-      if (length > kChunkSize) return kStatusErrorFE;
-      for (size_t i = 0; i < length; ++i) {
-        const size_t at = offset + i;
-        if (at / kReadStride >= kProfileCount) return kStatusErrorFE;
-      }
-      for (size_t i = 0; i < length; ++i) {
-        const size_t at = offset + i;
-        const size_t byte = at % kReadStride;
-        response[kReportDataOffset + i] = byte < kBlockSize ? blocks_[at / kReadStride][byte] : 0;
-      }
-      return 0;
-    }
-    case Command::WriteBlock: {
-      if (length > kChunkSize) return kStatusErrorFE;
-      for (size_t i = 0; i < length; ++i) {
-        const size_t at = offset + i;
-        if (at / kWriteStride >= kProfileCount || at % kWriteStride >= kBlockSize)
-          return kStatusErrorFE;
-      }
-      for (size_t i = 0; i < length; ++i) {
-        const size_t at = offset + i;
-        blocks_[at / kWriteStride][at % kWriteStride] = request[kReportDataOffset + i];
-      }
-      return 0;
-    }
+    case Command::ReadBlock:
+      return ReadSettingsBlocks(blocks_, request, response);
+    case Command::WriteBlock:
+      return WriteSettingsBlocks(blocks_, request);
     default:
       return SimCommandDevice::HandleRequest(request, response);
   }

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "sim/sim_command_device.h"
+#include "sim/sim_settings_blocks.h"
 
 namespace vantor {
 
@@ -17,14 +18,12 @@ class SimMousePad final : public SimCommandDevice {
   static constexpr uint16_t kProductId = 0x1004;
   static constexpr size_t kLedCount = 15;
   static constexpr size_t kProfileCount = 5;
-  static constexpr size_t kBlockSize = 21;
-  // Write settings (0x06): byte offset o is byte o % 64 of profile o / 64; only bytes 0 to 20
-  // exist, a write that touches any other byte is refused (0xFE).
-  static constexpr size_t kWriteStride = 64;
-  // Read settings (0x05): byte offset o is byte o % 25 of profile o / 25; bytes 21 to 24 read 0.
-  static constexpr size_t kReadStride = 25;
+  // The settings blocks as sim_settings_blocks.h addresses them.
+  static constexpr size_t kBlockSize = kSimSettingsBlockSize;
+  static constexpr size_t kWriteStride = kSimSettingsWriteStride;
+  static constexpr size_t kReadStride = kSimSettingsReadStride;
 
-  using Block = std::array<uint8_t, kBlockSize>;
+  using Block = SimSettingsBlock;
 
   SimMousePad();
 

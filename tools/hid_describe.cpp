@@ -41,7 +41,7 @@ void PrintUsage(std::ostream& out) {
          "bytes>\" as HID recorders write them (other lines are ignored), as the program decodes\n"
          "them: report ID, collection, the usages pressed (page:usage) and each value.\n"
          "--list shows the HID interfaces present and which supported-device row each binds;\n"
-         "--demo adds the simulated mouse and mouse pad.\n";
+         "--demo adds the simulated mouse, mouse pad and headset.\n";
 }
 
 // Hex text when every character is a hex digit, white space, a comma or part of "0x";
@@ -393,7 +393,8 @@ int List(bool demo) {
     candidate.usage = caps.usage;
     if (auto index = BindOpenedInterface(candidate, *path, entries)) {
       std::cout << "    binds row " << *index << ": " << DeviceKindName(candidate.kind) << ", "
-                << InterfaceRoleName(candidate.role) << " interface\n";
+                << InterfaceRoleName(candidate.role) << " interface"
+                << (*index >= kSupportedDeviceCount ? " (a row for simulated devices only)" : "") << "\n";
     } else {
       std::cout << "    not bound: usage page and usage (or the device's own ids) match no "
                    "supported row\n";

@@ -78,6 +78,19 @@ bool SameSixNumbers(const DeviceIdentity& a, const DeviceIdentity& b) {
 
 bool IsFree(const DeviceIdentity& entry) { return entry.inUse == 0 && entry.path.empty(); }
 
+// The rows a path may bind: the shipped table, and for a simulated path the simulated rows.
+template <class Visit>
+const DeviceIdentity* FindRow(std::string_view path, Visit matches) {
+  for (const DeviceIdentity& row : SupportedDeviceTable()) {
+    if (matches(row)) return &row;
+  }
+  if (!IsSimulatedPath(path)) return nullptr;
+  for (const DeviceIdentity& row : SimulatedDeviceRows()) {
+    if (matches(row)) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const std::array<DeviceIdentity, kSupportedDeviceCount>& SupportedDeviceTable() {
@@ -94,6 +107,18 @@ const std::array<DeviceIdentity, kSupportedDeviceCount>& SupportedDeviceTable() 
   };
   return table;
 }
+
+std::span<const DeviceIdentity> SimulatedDeviceRows() {
+  // The headset: its single-collection interface 3, as the shipped headset row describes it,
+  // with the maker's id and the simulated headset's product.
+  static const std::array<DeviceIdentity, 1> rows = {
+      Row(MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0, DeviceKind::Headset, InterfaceRole::Command, 0x000C,
+          0x0001),
+  };
+  return rows;
+}
+
+bool IsSimulatedPath(std::string_view path) { return path.starts_with(kSimulatedNodePrefix); }
 
 uint16_t ParseVendorId(std::string_view path) { return ParseHexAfter(path, "vid_"); }
 uint16_t ParseProductId(std::string_view path) { return ParseHexAfter(path, "pid_"); }
@@ -129,14 +154,7 @@ bool PathMayBind(std::string_view path, const std::vector<DeviceIdentity>& entri
   candidate.productId = ParseProductId(path);
   candidate.interfaceNumber = ParseInterfaceNumber(path);
   candidate.collectionNumber = ParseCollectionNumber(path);
-  bool inTable = false;
-  for (const DeviceIdentity& row : SupportedDeviceTable()) {
-    if (SameFourNumbers(row, candidate)) {
-      inTable = true;
-      break;
-    }
-  }
-  if (!inTable) return false;
+  if (!FindRow(path, [&](const DeviceIdentity& row) { return SameFourNumbers(row, candidate); })) return false;
   for (const DeviceIdentity& entry : entries) {
     if (SameFourNumbers(entry, candidate) && IsFree(entry)) return true;
   }
@@ -145,13 +163,7 @@ bool PathMayBind(std::string_view path, const std::vector<DeviceIdentity>& entri
 
 std::optional<size_t> BindOpenedInterface(DeviceIdentity& candidate, std::string_view path,
                                           std::vector<DeviceIdentity>& entries) {
-  const DeviceIdentity* row = nullptr;
-  for (const DeviceIdentity& r : SupportedDeviceTable()) {
-    if (SameSixNumbers(r, candidate)) {
-      row = &r;
-      break;
-    }
-  }
+  const DeviceIdentity* row = FindRow(path, [&](const DeviceIdentity& r) { return SameSixNumbers(r, candidate); });
   if (row == nullptr) return std::nullopt;
   candidate.kind = row->kind;
   candidate.role = row->role;
@@ -184,7 +196,10 @@ const char* InterfaceRoleName(InterfaceRole role) {
 
 std::vector<DeviceIdentity> MakeDeviceEntries() {
   const auto& table = SupportedDeviceTable();
-  return {table.begin(), table.end()};
+  std::vector<DeviceIdentity> entries(table.begin(), table.end());
+  const std::span<const DeviceIdentity> simulated = SimulatedDeviceRows();
+  entries.insert(entries.end(), simulated.begin(), simulated.end());
+  return entries;
 }
 
 }  // namespace vantor

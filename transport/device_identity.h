@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,15 @@ struct DeviceIdentity {
 inline constexpr size_t kSupportedDeviceCount = 7;
 const std::array<DeviceIdentity, kSupportedDeviceCount>& SupportedDeviceTable();
 
+// Devices the shipped table never binds (its keyboard and headset rows carry vendor 0) can still
+// be tried on the simulator: these extra rows bind only interfaces whose path lies under
+// kSimulatedNodePrefix, so a real device is taken by the shipped table alone. A kind that gets a
+// simulated device adds its rows here and points its page at them (app/device_kinds.cpp).
+inline constexpr std::string_view kSimulatedNodePrefix = "sim:/";
+inline constexpr uint16_t kSimulatedHeadsetProductId = 0x6533;
+std::span<const DeviceIdentity> SimulatedDeviceRows();
+bool IsSimulatedPath(std::string_view path);
+
 // Identity numbers from an interface path: the key is found case-insensitively anywhere in the
 // path and the hexadecimal digits after it are read like "%x", keeping the low 16 bits; 0 when
 // the key is absent or no digit follows.
@@ -64,8 +74,9 @@ std::string MakeInterfacePath(std::string_view node, uint16_t vendorId, uint16_t
 // The node part of an interface path (everything before '#').
 std::string_view InterfaceNode(std::string_view path);
 
-// Binding test before opening: the path's four identity numbers match a table row and a free
-// entry (not in use, empty path) with the same four numbers exists.
+// Binding test before opening: the path's four identity numbers match a table row (for a
+// simulated path also a simulated row) and a free entry (not in use, empty path) with the same
+// four numbers exists.
 bool PathMayBind(std::string_view path, const std::vector<DeviceIdentity>& entries);
 
 // Binding test after opening. candidate carries the opened interface's attributes, usage page
@@ -79,7 +90,8 @@ std::optional<size_t> BindOpenedInterface(DeviceIdentity& candidate, std::string
 const char* DeviceKindName(DeviceKind kind);
 const char* InterfaceRoleName(InterfaceRole role);
 
-// A fresh copy of the table, as the main window keeps it as its device entries.
+// A fresh copy of the table followed by the simulated rows, as the main window keeps it as its
+// device entries (the shipped rows keep their indexes).
 std::vector<DeviceIdentity> MakeDeviceEntries();
 
 }  // namespace vantor

@@ -52,6 +52,7 @@ class MainWindowFixture : public ::testing::Test {
     RegisterWindowRelayMessages();
     demo.Unplug("mouse");
     demo.Unplug("pad");
+    demo.Unplug("headset");
     services.backend = demo.Backend();
     services.createTray = false;
   }

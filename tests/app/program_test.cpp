@@ -132,6 +132,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"keys.script", 0, {}},
       {"lighting.script", 0, {}},
       {"pad.script", 0, {}},
+      {"headset.script", 0, {}},
       {"macros.script", 0, {}},
       {"recoil.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "sim/demo.h"
+#include "sim/sim_headset.h"
 #include "sim/sim_mouse.h"
 #include "sim/sim_pad.h"
 
@@ -22,14 +23,18 @@ size_t PathsOf(SimHidBackend& backend, std::string_view name) {
   return static_cast<size_t>(std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return p.starts_with(prefix); }));
 }
 
-TEST(DemoDevices, StartWithBothDevicesPlugged) {
+TEST(DemoDevices, StartWithEveryDevicePlugged) {
   DemoDevices demo;
   EXPECT_TRUE(demo.IsPlugged("mouse"));
   EXPECT_TRUE(demo.IsPlugged("pad"));
+  EXPECT_TRUE(demo.IsPlugged("headset"));
   EXPECT_EQ(demo.Backend()->DeviceAs<SimMouse>(kDemoMouseName), demo.Mouse());
   EXPECT_EQ(demo.Backend()->DeviceAs<SimMousePad>(kDemoPadName), demo.Pad());
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimHeadset>(kDemoHeadsetName), demo.Headset());
   EXPECT_GT(PathsOf(*demo.Backend(), kDemoMouseName), 0u);
   EXPECT_GT(PathsOf(*demo.Backend(), kDemoPadName), 0u);
+  // The headset is one interface with one collection.
+  EXPECT_EQ(PathsOf(*demo.Backend(), kDemoHeadsetName), 1u);
 }
 
 TEST(DemoDevices, AReplugBringsBackTheSameDeviceWithItsMemory) {
@@ -68,7 +73,7 @@ TEST(DemoDevices, RefusesUnknownKindsAndPlugsThatChangeNothing) {
   EXPECT_FALSE(demo.IsPlugged("keyboard"));
   ASSERT_TRUE(demo.Unplug("pad"));
   EXPECT_FALSE(demo.Unplug("pad"));
-  EXPECT_EQ(demo.Backend()->Nodes(), std::vector<std::string>{"sim:/mouse0"});
+  EXPECT_EQ(demo.Backend()->Nodes(), (std::vector<std::string>{"sim:/mouse0", "sim:/headset0"}));
   EXPECT_FALSE(DemoDevices::IsKind("Mouse"));
   EXPECT_TRUE(DemoDevices::IsKind("pad"));
   EXPECT_FALSE(DemoDevices::IsRegion("flash"));
@@ -101,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"pad", "info", 34}, RegionCase{"pad", "keytable", std::nullopt},
                       RegionCase{"pad", "macros", std::nullopt}, RegionCase{"pad", "recoil", std::nullopt},
                       RegionCase{"pad", "leds", 45}, RegionCase{"pad", "status", 6},
+                      RegionCase{"pad", "leds2", std::nullopt}, RegionCase{"headset", "settings", 105},
+                      RegionCase{"headset", "leds", 39}, RegionCase{"headset", "leds2", 39},
+                      RegionCase{"headset", "keytable", std::nullopt}, RegionCase{"headset", "recoil", std::nullopt},
                       RegionCase{"mouse", "flash", std::nullopt}, RegionCase{"keyboard", "info", std::nullopt},
                       RegionCase{"mouse0", "settings", std::nullopt}),
     [](const ::testing::TestParamInfo<RegionCase>& tc) {

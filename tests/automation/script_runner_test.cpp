@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PlugUnknownKind", "plug keyboard", "unknown device kind 'keyboard'"},
                       LineCase{"UnplugNothing", "unplug", "usage: unplug KIND"},
                       LineCase{"SimUnknownRegion", "expect-sim mouse flash 0 00", "unknown memory region 'flash'"},
-                      LineCase{"SimUnknownKind", "expect-sim headset info 0 00", "unknown device kind 'headset'"},
+                      LineCase{"SimUnknownKind", "expect-sim keyboard info 0 00", "unknown device kind 'keyboard'"},
                       LineCase{"SimHalfByte", "expect-sim mouse info 0 0", "'0' is not whole hex bytes"},
                       LineCase{"SimNotHex", "expect-sim mouse info 0 zz", "'zz' is not hex bytes"},
                       LineCase{"SimBadOffset", "expect-sim mouse info 0x 00", "offset '0x'"},

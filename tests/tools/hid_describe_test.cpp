@@ -121,6 +121,9 @@ TEST_F(HidDescribe, ListWithDemoShowsTheSimulatedDevicesAndWhatBinds) {
   EXPECT_NE(run.out.find("binds row 4: mouse pad, command interface"), std::string::npos);
   EXPECT_NE(run.out.find("binds row 5: mouse pad, consumer control interface"), std::string::npos);
   EXPECT_NE(run.out.find("sim:/mouse0#vid_1a2b&pid_2210&mi_00\n"), std::string::npos);
+  EXPECT_NE(run.out.find("sim:/headset0#vid_1a2b&pid_6533&mi_03\n"), std::string::npos);
+  EXPECT_NE(run.out.find("binds row 7: headset, command interface (a row for simulated devices only)"),
+            std::string::npos);
 }
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+
 namespace vantor {
 namespace {
 
@@ -110,6 +113,73 @@ TEST(SupportedDevices, OnlyMouseAndPadCarryTheMakersId) {
     EXPECT_EQ(row.inUse, 0);
     EXPECT_TRUE(row.path.empty());
   }
+}
+
+// The shipped table stays exactly as it was made: seven rows in this order; the simulated rows
+// come after it in the entries and never replace one.
+TEST(SupportedDevices, TheShippedTableIsUnchanged) {
+  struct Row {
+    uint16_t vid, pid, interfaceNumber, collection;
+    DeviceKind kind;
+    InterfaceRole role;
+    uint16_t usagePage, usage;
+  };
+  using K = DeviceKind;
+  using R = InterfaceRole;
+  const Row expected[] = {
+      {0x0000, 0x0000, 1, 4, K::Keyboard, R::Command, 0xFF1C, 0x0092},
+      {0x0000, 0x0000, 1, 3, K::Keyboard, R::ConsumerControl, 0x000C, 0x0001},
+      {MAKER_VENDOR_ID, 0x2210, 1, 4, K::Mouse, R::Command, 0xFF1C, 0x0092},
+      {MAKER_VENDOR_ID, 0x2210, 1, 3, K::Mouse, R::ConsumerControl, 0x000C, 0x0001},
+      {MAKER_VENDOR_ID, 0x1004, 1, 4, K::MousePad, R::Command, 0xFF1C, 0x0092},
+      {MAKER_VENDOR_ID, 0x1004, 1, 3, K::MousePad, R::ConsumerControl, 0x000C, 0x0001},
+      {0x0000, 0x0000, 3, 0, K::Headset, R::Command, 0x000C, 0x0001},
+  };
+  const auto& table = SupportedDeviceTable();
+  ASSERT_EQ(table.size(), std::size(expected));
+  const std::vector<DeviceIdentity> entries = MakeDeviceEntries();
+  ASSERT_EQ(entries.size(), table.size() + SimulatedDeviceRows().size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const Row& e = expected[i];
+    for (const DeviceIdentity* row : {&table[i], &entries[i]}) {
+      EXPECT_EQ(row->vendorId, e.vid) << i;
+      EXPECT_EQ(row->productId, e.pid) << i;
+      EXPECT_EQ(row->interfaceNumber, e.interfaceNumber) << i;
+      EXPECT_EQ(row->collectionNumber, e.collection) << i;
+      EXPECT_EQ(row->kind, e.kind) << i;
+      EXPECT_EQ(row->role, e.role) << i;
+      EXPECT_EQ(row->usagePage, e.usagePage) << i;
+      EXPECT_EQ(row->usage, e.usage) << i;
+    }
+  }
+}
+
+// The simulated headset's row binds the simulator's headset and nothing real: the same identity
+// on a hidraw node is not taken.
+TEST(Binding, SimulatedRowsBindOnlySimulatedPaths) {
+  struct Case {
+    std::string node;
+    bool binds;
+  };
+  const Case cases[] = {{"sim:/headset0", true}, {"/dev/hidraw4", false}, {"/dev/sim:/x", false}};
+  for (const Case& c : cases) {
+    auto entries = MakeDeviceEntries();
+    const std::string path = MakeInterfacePath(c.node, MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0);
+    EXPECT_EQ(PathMayBind(path, entries), c.binds) << path;
+    DeviceIdentity candidate = Opened(path, 0x000C, 0x0001);
+    const std::optional<size_t> index = BindOpenedInterface(candidate, path, entries);
+    EXPECT_EQ(index.has_value(), c.binds) << path;
+    if (!index) continue;
+    EXPECT_EQ(*index, kSupportedDeviceCount);  // after the shipped rows
+    EXPECT_EQ(candidate.kind, DeviceKind::Headset);
+    EXPECT_EQ(candidate.role, InterfaceRole::Command);
+    // A second simulated headset waits for the first, as any row's device does.
+    const std::string second = MakeInterfacePath("sim:/headset1", MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0);
+    EXPECT_FALSE(PathMayBind(second, entries));
+  }
+  // The simulator's interfaces still bind the shipped rows (the demo mouse and pad).
+  auto entries = MakeDeviceEntries();
+  EXPECT_TRUE(PathMayBind(MakeInterfacePath("sim:/pad0", MAKER_VENDOR_ID, 0x1004, 1, 4), entries));
 }
 
 }  // namespace
