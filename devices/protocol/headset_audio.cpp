@@ -93,14 +93,18 @@ int HeadsetAudio::SetFloat(const AudioDeviceRecord& device, std::string_view pro
   return lib_->PropertyControl(device, property, &block, extra ? &extraCopy : nullptr, kAudioSet);
 }
 
-void HeadsetAudio::GetOrReset(const AudioDeviceRecord& device, std::string_view property, const AudioBlock* extra) {
+bool HeadsetAudio::GetOrReset(const AudioDeviceRecord& device, std::string_view property, const AudioBlock* extra) {
   double ignored = 0;
-  if (Get(device, property, &ignored, extra) != 0) SetInt(device, property, 0, extra);
+  if (Get(device, property, &ignored, extra) == 0) return true;
+  return SetInt(device, property, 0, extra) == 0;
 }
 
 // ---- Start-up ----
 
 AudioStartResult HeadsetAudio::StartUp() {
+  // Until the headset's equaliser and voice changer answer, they are kept in the profile only.
+  eqReaches_ = false;
+  voiceReaches_ = false;
   if (!lib_) return AudioStartResult::NoLibrary;
   if (lib_->ConfLibInit() != 0) {
     // A library that did not initialise is not called again.
@@ -124,7 +128,7 @@ AudioStartResult HeadsetAudio::StartUp() {
   GetOrReset(playback_, "VirtualSurroundEffectControl", &surround);
   GetOrReset(recording_, "Enable_ENC_LFX");
   GetOrReset(recording_, "VolumeControl", &allChannels);
-  GetOrReset(playback_, "Enable_EQ_GFX");
+  eqReaches_ = GetOrReset(playback_, "Enable_EQ_GFX");
   for (int band = 0; band < kEqBandCount; ++band) GetOrReset(playback_, BandProperty(band));
   for (const char* property : {"Enable_RFX_GFX", "RFX_ENVIRONMENT", "RFX_ROOMSIZE"}) GetOrReset(playback_, property);
   GetOrReset(recording_, "MuteControl");
@@ -132,7 +136,7 @@ AudioStartResult HeadsetAudio::StartUp() {
   GetOrReset(recording_, "AAVolumeControl", &monitorChannel);
   GetOrReset(recording_, "AAMuteControl");
   GetOrReset(recording_, "AAVolumeScalarControl", &monitorChannel);
-  GetOrReset(recording_, "Enable_MAGICVOICE");
+  voiceReaches_ = GetOrReset(recording_, "Enable_MAGICVOICE");
   GetOrReset(recording_, "MagicVoice_Selection");
 
   ReadAudioState();

@@ -101,8 +101,8 @@ class HeadsetAudio {
   bool UserPresetAreaEnabled() const { return settings_.eqType == kUserEqPreset; }
   bool MicMuted() const { return micMute_; }
   bool MonitorMuted() const { return monitorMute_; }
-  // False once the library refused an equaliser or voice changer setting: the profile keeps the
-  // choice, and the panel says that it is stored only.
+  // False when the library could not take the equaliser or voice changer at start-up, or refused
+  // their last setting: the profile keeps the choice, and the panel says that it is stored only.
   bool EqualiserReachesHeadset() const { return eqReaches_; }
   bool VoiceChangerReachesHeadset() const { return voiceReaches_; }
   const AudioDeviceRecord& PlaybackDevice() const { return playback_; }
@@ -113,7 +113,8 @@ class HeadsetAudio {
   int SetInt(const AudioDeviceRecord& device, std::string_view property, int32_t value,
              const AudioBlock* extra = nullptr);
   int SetFloat(const AudioDeviceRecord& device, std::string_view property, float value, const AudioBlock* extra);
-  void GetOrReset(const AudioDeviceRecord& device, std::string_view property, const AudioBlock* extra = nullptr);
+  // True when the property answered its get or took the reset.
+  bool GetOrReset(const AudioDeviceRecord& device, std::string_view property, const AudioBlock* extra = nullptr);
   void ChooseDevices();
   void ReadFeatures(AudioDeviceRecord& device);
   // The bands onto the headset's equaliser, which is switched on first.
@@ -131,8 +132,8 @@ class HeadsetAudio {
   int shownUserPreset_ = -1;
   bool micMute_ = false;
   bool monitorMute_ = false;
-  bool eqReaches_ = true;
-  bool voiceReaches_ = true;
+  bool eqReaches_ = false;
+  bool voiceReaches_ = false;
 };
 
 }  // namespace vantor

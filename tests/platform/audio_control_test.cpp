@@ -300,6 +300,8 @@ TEST_F(AlsaAudioTest, HeadsetAudioOverTheMixer) {
   HeadsetAudio audio(host);
   audio.SetLibrary(lib.get());
   ASSERT_EQ(audio.StartUp(), AudioStartResult::Ready);
+  EXPECT_FALSE(audio.EqualiserReachesHeadset());
+  EXPECT_FALSE(audio.VoiceChangerReachesHeadset());
   EXPECT_EQ(audio.Settings().micInSelect, 1);
   EXPECT_EQ(audio.Settings().micInValue, 75);
   EXPECT_EQ(audio.Settings().micMonitorSelect, 0);

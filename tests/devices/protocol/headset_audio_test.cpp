@@ -338,6 +338,8 @@ TEST(HeadsetAudioStartUp, ReadsTheHeadsetAndPutsDefaults) {
   EXPECT_EQ(s.magicEnable, 1);
   EXPECT_EQ(s.magicType, 3);
   EXPECT_TRUE(host.messages.empty());
+  EXPECT_TRUE(audio.EqualiserReachesHeadset());
+  EXPECT_TRUE(audio.VoiceChangerReachesHeadset());
 }
 
 TEST(HeadsetAudioStartUp, VoiceChangerReadOnlyWhenTheFeatureSaysSo) {
@@ -383,6 +385,8 @@ TEST(HeadsetAudioStartUp, FailuresAndMissingDevices) {
     HeadsetAudio audio(host);
     EXPECT_EQ(audio.StartUp(), AudioStartResult::NoLibrary);
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(audio.EqualiserReachesHeadset());
+    EXPECT_FALSE(audio.VoiceChangerReachesHeadset());
   }
 }
 
