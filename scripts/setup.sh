@@ -13,6 +13,7 @@ packages=(
   xvfb xdotool xauth                                     # window tests under a virtual display
   libsystemd-dev dbus                                    # tray icon and file chooser over D-Bus
   libudev-dev                                            # hotplug notices for the device watcher
+  libasound2-dev                                         # the headset's microphone and monitoring mixer
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev   # the libFuzzer targets
   desktop-file-utils         # the desktop entry test
