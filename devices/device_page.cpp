@@ -15,6 +15,7 @@
 #include "profiles/profile_panel.h"
 #include "ui/ui_label.h"
 #include "ui/ui_manager.h"
+#include "windows/message_box.h"
 
 namespace vantor {
 
@@ -43,6 +44,11 @@ void CBrevinUSBDevice::SetPowerItem(CMpDevicePowerUI* item) {
   powerItem_ = item;
   if (!item) return;
   if (ui::CControlUI* display = item->PowerLayout()) display->SetVisible(statusFlag_);
+}
+
+unsigned CBrevinUSBDevice::ShowMessageOver(const char* text, bool textIsId, int buttons) const {
+  const int dpi = GetManager() ? GetManager()->GetDPI() : 96;
+  return ShowMessageBox(mainWindow_, "", text, dpi, textIsId, buttons);
 }
 
 void CBrevinUSBDevice::SetDeviceIdentity(const DeviceIdentity& identity) {

@@ -83,6 +83,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   const std::string& GetLayoutPath() const { return layoutPath_; }
   void SetMainWindow(WindowHandle window) { mainWindow_ = window; }
   WindowHandle GetMainWindow() const { return mainWindow_; }
+  // A message box over the main window at the page's DPI (text a text id when textIsId); the
+  // button the user chose.
+  unsigned ShowMessageOver(const char* text, bool textIsId, int buttons) const;
   void SetKeyControlCount(int count);
   int GetKeyControlCount() const { return static_cast<int>(keyControls_.size()); }
   void SetLedCount(int count);

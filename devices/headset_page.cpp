@@ -2,7 +2,11 @@
 
 #include "app/app_messages.h"
 #include "controls/device_key_button.h"
+#include "devices/headset_panels.h"
+#include "devices/protocol/audio_conf_memory.h"
+#include "platform/audio_control.h"
 #include "ui/ui_manager.h"
+#include "windows/message_box.h"
 
 namespace vantor {
 
@@ -22,6 +26,39 @@ void CBrevinRU6533Device::BindDeviceLayout() {
   ui::CControlUI* found = ui::FindControlBelowByName(this, kPictureName);
   auto* picture = found ? static_cast<CSelectPanelUI*>(found->GetInterface("SelectPanel")) : nullptr;
   if (picture && picture != GetSelectPanel()) BindPicture(picture);
+  // The sound panels show the profile's values until a headset is ready.
+  voicePanel_ = static_cast<CVoice6533ControlUI*>(ui::FindControlBelowByInterface(this, kVoice6533ControlClass));
+  magicPanel_ = static_cast<CMagicControlUI*>(ui::FindControlBelowByInterface(this, kMagicControlClass));
+  if (voicePanel_) voicePanel_->Bind(audio_);
+  if (magicPanel_) magicPanel_->Bind(audio_);
+}
+
+void CBrevinRU6533Device::UseAudioLibraryOfDevice() {
+  const DeviceIdentity& identity = GetDeviceIdentity();
+  if (audioLibrary_ && identity.path == audioLibraryPath_) return;
+  if (identity.path.starts_with(kSimulatedNodePrefix)) {
+    audioLibrary_ = std::make_unique<MemoryAudioConfLib>();
+  } else {
+    audioLibrary_ = std::make_unique<AlsaAudioConfLib>(identity.vendorId, identity.productId, MakeAlsaMixer());
+  }
+  audioLibraryPath_ = identity.path;
+  audio_.SetLibrary(audioLibrary_.get());
+  audio_.StartUp();
+}
+
+void CBrevinRU6533Device::ShowMessage(const std::string& text) {
+  // The library's start-up failure comes as its own text, everything else as a text id.
+  ShowMessageOver(text.c_str(), text != kConfLibInitFailedText, kMessageBoxConfirmOnly);
+}
+
+void CBrevinRU6533Device::OnPanelNotify(const PanelNotify& notify) {
+  if (const auto* action = std::get_if<HeadsetAction>(&notify.action)) {
+    // Each panel acts on its own controls' actions and leaves the other's.
+    if (voicePanel_) voicePanel_->OnNotify(*action, notify.index, notify.msg);
+    if (magicPanel_) magicPanel_->OnNotify(*action, notify.index, notify.msg);
+    return;
+  }
+  CDevicePage::OnPanelNotify(notify);
 }
 
 HeadsetController& CBrevinRU6533Device::Controller() {
@@ -38,7 +75,10 @@ HeadsetController& CBrevinRU6533Device::Controller() {
 
 void CBrevinRU6533Device::OnDeviceReady() {
   if (primary_) Controller();  // made here, on the UI thread, before the light thread uses it
+  UseAudioLibraryOfDevice();
   LoadProfile();
+  // What the headset's sound holds now wins over the profile's values.
+  audio_.ReadAudioState();
   RefreshView();
   StartLightThread();
 }
@@ -77,6 +117,7 @@ bool CBrevinRU6533Device::LoadProfile() {
   UpdateProfilePaths();
   if (GetProfileId().empty()) return false;
   GetDocument().Load(ProfileFilePath());
+  audio_.LoadFromProfile();
   ApplyLightState();
   return true;
 }
@@ -87,6 +128,7 @@ void CBrevinRU6533Device::ReloadProfile() {
   if (!device.isObject()) return;
   UpdateProfilePaths();
   GetDocument().SetDeviceObject(device);
+  audio_.LoadFromProfile();
   ApplyLightState();
   SaveProfile();
   RefreshView();
@@ -100,6 +142,8 @@ void CBrevinRU6533Device::ResetToDefaults() {
 void CBrevinRU6533Device::RefreshView() {
   LoadNameLists();
   ShowLightPanel();
+  if (voicePanel_) voicePanel_->RefreshView();
+  if (magicPanel_) magicPanel_->RefreshView();
 }
 
 }  // namespace vantor

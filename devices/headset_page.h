@@ -10,11 +10,16 @@
 #include <string>
 
 #include "devices/device_pages.h"
+#include "devices/protocol/audio_conf_lib.h"
+#include "devices/protocol/headset_audio.h"
 #include "devices/protocol/headset_controller.h"
 
 namespace vantor {
 
-class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass> {
+class CVoice6533ControlUI;
+class CMagicControlUI;
+
+class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageClass>, public HeadsetAudioHost {
  public:
   // The container of the headset's picture in the layout.
   static constexpr const char* kPictureName = "ru6533_device_key_light";
@@ -51,12 +56,28 @@ class CBrevinRU6533Device : public CDevicePage<CRu6533Profiledata, kHeadsetPageC
   // has a backend); it holds the mirror.
   HeadsetController& Controller();
 
+  // --- Sound: the equaliser, microphone, monitoring and voice changer. ---
+  HeadsetAudio& Audio() { return audio_; }
+  CRu6533Profiledata& AudioDocument() override { return GetDocument(); }
+  void SaveProfile() override { CDevicePage::SaveProfile(); }
+  void ShowMessage(const std::string& text) override;
+  void OnPanelNotify(const PanelNotify& notify) override;
+
  protected:
   void BindDeviceLayout() override;
 
  private:
+  // The sound library of the headset the page serves: a simulated headset gets one in memory,
+  // a real one the sound card of the same USB device. Made when the headset is ready.
+  void UseAudioLibraryOfDevice();
+
   std::unique_ptr<HeadsetController> controller_;
   const ReportChannel* controllerChannel_ = nullptr;
+  HeadsetAudio audio_{*this};
+  std::unique_ptr<AudioConfLib> audioLibrary_;
+  std::string audioLibraryPath_;
+  CVoice6533ControlUI* voicePanel_ = nullptr;
+  CMagicControlUI* magicPanel_ = nullptr;
 };
 
 }  // namespace vantor

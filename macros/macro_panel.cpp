@@ -56,10 +56,8 @@ constexpr std::array<MenuRecording, 7> kMenuRecordings{{
     {"macro_action_edit", CaptureMode::Replace, CaptureDelayMode::None},
 }};
 
-int MessageDpi(const CBrevinUSBDevice& page) { return page.GetManager() ? page.GetManager()->GetDPI() : 96; }
-
 unsigned Ask(const CBrevinUSBDevice& page, const char* textId, int buttons) {
-  return ShowMessageBox(page.GetMainWindow(), "", textId, MessageDpi(page), true, buttons);
+  return page.ShowMessageOver(textId, true, buttons);
 }
 
 CMainWnd* MainWindowOf(const CBrevinUSBDevice& page) {
@@ -476,8 +474,7 @@ void CMacroControlUI::DeleteMacro(CBrevinUSBDevice& page) {
     keyPanel->OnNotify(page, KeyAction::WriteToDevice, -1);
   } else {
     if (const std::optional<PanelMessage> message = MacroWriteMessage(page.WriteMacros())) {
-      ShowMessageBox(page.GetMainWindow(), "", message->text.c_str(), MessageDpi(page), message->isTextId,
-                     kMessageBoxConfirmOnly);
+      page.ShowMessageOver(message->text.c_str(), message->isTextId, kMessageBoxConfirmOnly);
     }
     page.WriteKeys(0);
     page.SaveProfile();

@@ -227,8 +227,7 @@ void CShootControlUI::Import(CBrevinUSBDevice& page) {
     // error, which goes to the debug trace only, as every other.
     if (*problem == RecoilFileProblem::WriteFailed) return;
     const char* text = *problem == RecoilFileProblem::NotIntegers ? kNotIntegersText : kNotAPatternText;
-    const int dpi = page.GetManager() ? page.GetManager()->GetDPI() : 96;
-    ShowMessageBox(page.GetMainWindow(), "", text, dpi, true, kMessageBoxConfirmOnly);
+    page.ShowMessageOver(text, true, kMessageBoxConfirmOnly);
     return;
   }
   SelectBullet(bullet_);
