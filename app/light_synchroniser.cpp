@@ -43,8 +43,10 @@ bool LightSynchroniser::AnyPageSynchronised() const {
 }
 
 void LightSynchroniser::SetAllLeds(LedColor colour) {
+  // A page whose device went away keeps its flag for when it comes back, but its light thread
+  // has nothing to show or send meanwhile and is not woken for it.
   for (CBrevinUSBDevice* page : pages_) {
-    if (page->IsSynchronisedLighting()) page->ShowCommonColour(colour);
+    if (page->IsChannelOpen() && page->IsSynchronisedLighting()) page->ShowCommonColour(colour);
   }
 }
 

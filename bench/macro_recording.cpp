@@ -43,6 +43,7 @@ class EditorBench {
     RegisterWindowRelayMessages();
     ui::CWindowWnd::InitDisplay();
     demo_.Unplug("pad");
+    demo_.Unplug("headset");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;

@@ -42,6 +42,7 @@ class MouseBench {
     RegisterActivateMessage();
     RegisterWindowRelayMessages();
     demo_.Unplug("pad");
+    demo_.Unplug("headset");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;

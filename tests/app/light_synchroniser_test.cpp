@@ -130,6 +130,12 @@ TEST_F(SynchronisedLightingTest, ADeviceThatIsGoneKeepsItsSettingAndOneDeviceEnd
   EXPECT_TRUE(MousePage()->IsSynchronisedLighting());
   EXPECT_TRUE(PadPage()->IsSynchronisedLighting());
   EXPECT_EQ(PadPage()->GetLightState().word0, padBefore.word0);
+  // Meanwhile the common frames pass the closed page by: it keeps what it showed.
+  const LedColor mark{1, 2, 3, 7};
+  PadPage()->SetLedColor(0, mark);
+  const size_t mouseFrames = demo.Mouse()->LedStreamCount();
+  ASSERT_TRUE(RunUntil([&] { return demo.Mouse()->LedStreamCount() >= mouseFrames + 4; }));
+  EXPECT_EQ(PadPage()->GetLedColor(0).Pack(), mark.Pack());
 }
 
 // While synchronised both devices receive the same colours, step by step: every frame of the
