@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include "sim/sim_backend.h"
 #include "sim/sim_descriptors.h"
 #include "transport/device_identity.h"
@@ -74,7 +77,9 @@ TEST_F(SimHeadsetTest, SettingsBlocksAreWrittenAtStride64AndReadAtStride25) {
   EXPECT_TRUE(std::equal(block.begin(), block.end(), read.begin()));
   EXPECT_EQ(read[21], 0);
   // Byte 21 of a profile does not exist: the write is refused and changes nothing.
-  EXPECT_EQ(channel.CmdWriteBlock(block.data(), 22, 0), kResultStatusFE);
+  std::array<uint8_t, 22> tooLong{};
+  std::copy(block.begin(), block.end(), tooLong.begin());
+  EXPECT_EQ(channel.CmdWriteBlock(tooLong.data(), tooLong.size(), 0), kResultStatusFE);
   EXPECT_EQ(headset->ProfileBlock(0), SimHeadset::FactoryBlock(0));
 }
 
