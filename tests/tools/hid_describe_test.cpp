@@ -2,6 +2,7 @@
 #include <json/json.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -42,10 +43,18 @@ ToolRun Tool(const std::string& arguments) {
 
 class HidDescribe : public ::testing::Test {
  protected:
+  // Files of this test process alone: ctest runs the tests of this file side by side.
   std::string Write(const std::string& name, const std::string& content) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / name;
+    const auto folder = std::filesystem::path(::testing::TempDir()) / ("hid-describe-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto path = folder / name;
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(::testing::TempDir()) / ("hid-describe-" + std::to_string(::getpid())),
+                                ignored);
   }
 };
 

@@ -136,6 +136,26 @@ int PixelsUnlikeAFullPaint(CPaintManagerUI& pm, MemoryPaintTarget& window) {
   return differing;
 }
 
+// Changes far apart are painted as separate parts; the window must then hold exactly what one
+// paint of the whole tree gives.
+TEST_F(ControlsTest, SeparatelyPaintedPartsShowWhatAFullPaintWould) {
+  Build(R"(<Container bkcolor="#FF121419">
+      <Label name="a" float="true" pos="10,10,60,30" bkcolor="#FF303030"/>
+      <Label name="b" float="true" pos="330,260,390,290" bkcolor="#FF303030" text="b"/>
+      <Label name="middle" float="true" pos="150,120,250,180" bkcolor="#FF506070"/></Container>)",
+        400, 300);
+  MemoryPaintTarget window(400, 300);
+  pm->Init(kNoWindow, nullptr, &window);
+  pm->Invalidate();
+  pm->PaintNow();
+  pm->FindControl("a")->SetBkColor(0xFFFF0000);
+  pm->FindControl("b")->SetBkColor(0xFF00FF00);
+  pm->PaintNow();
+  EXPECT_EQ(pm->GetLastPaintParts().size(), 2u);
+  EXPECT_EQ(PixelsUnlikeAFullPaint(*pm, window), 0);
+  pm->Init(kNoWindow, nullptr, nullptr);
+}
+
 // Lamps over a picture, one partly under a key that is drawn after it, one beside a label that
 // changes at the same time, one that moves: each light change repainted alone over its backdrop
 // must leave the window exactly as a full paint would.

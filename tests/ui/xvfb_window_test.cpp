@@ -10,8 +10,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include <SDL2/SDL.h>
-
 #include "ui_test_util.h"
 
 extern char** environ;
@@ -142,52 +140,6 @@ TEST_F(XvfbWindowTest, AClickOnTheScreenReachesTheButtonUnderIt) {
   EXPECT_TRUE(arrived);
   EXPECT_EQ(window.notes.Count("click", "ok_btn"), 1u);
   EXPECT_EQ(window.notes.Count("click", "other"), 0u);
-  window.DestroyWindow();
-}
-
-class CornersWindow : public WindowImplBase {
- public:
-  CDuiString GetSkinFile() override {
-    return R"(<Window size="400,300"><Container bkcolor="#FF121419">
-        <Label name="a" float="true" pos="10,10,60,30" bkcolor="#FF303030"/>
-        <Label name="b" float="true" pos="330,260,390,290" bkcolor="#FF303030" text="b"/>
-        <Label name="middle" float="true" pos="150,120,250,180" bkcolor="#FF506070"/></Container></Window>)";
-  }
-  const char* GetWindowClassName() const override { return "CornersWindow"; }
-  void Notify(TNotifyUI&) override {}
-};
-
-// Changes far apart are painted as separate parts; what the window then shows must be exactly
-// what one paint of the whole window gives.
-TEST_F(XvfbWindowTest, SeparatelyPaintedPartsShowWhatAFullPaintWould) {
-  vantor::MessageLoop& loop = loop_;
-  CPaintManagerUI::SetMessageLoop(&loop);
-  ASSERT_TRUE(CWindowWnd::InitDisplay());
-  CornersWindow window;
-  ASSERT_TRUE(window.Create(kNoWindow, "vantor-ui-parts-test", UI_WNDSTYLE_DIALOG, 0));
-  window.ShowWindow();
-  CPaintManagerUI& pm = *window.GetPaintManager();
-  ASSERT_TRUE(loop.RunUntil([&] { return pm.GetPaintCount() > 0; }, 10000));
-  const uint64_t painted = pm.GetPaintCount();
-  CControlUI* a = pm.FindControl("a");
-  CControlUI* b = pm.FindControl("b");
-  a->SetBkColor(0xFFFF0000);
-  b->SetBkColor(0xFF00FF00);
-  ASSERT_TRUE(loop.RunUntil([&] { return pm.GetPaintCount() > painted; }, 10000));
-  EXPECT_EQ(pm.GetLastPaintParts().size(), 2u);
-
-  SDL_Surface* shown = SDL_GetWindowSurface(window.GetSdlWindow());
-  ASSERT_NE(shown, nullptr);
-  cairo_surface_t* full = pm.RenderToSurface();
-  ASSERT_EQ(cairo_image_surface_get_width(full), shown->w);
-  ASSERT_EQ(cairo_image_surface_get_height(full), shown->h);
-  int differing = 0;
-  for (int y = 0; y < shown->h; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(shown->pixels) + y * shown->pitch);
-    for (int x = 0; x < shown->w; ++x) differing += (PixelAt(full, x, y) & 0xFFFFFF) != (row[x] & 0xFFFFFF);
-  }
-  cairo_surface_destroy(full);
-  EXPECT_EQ(differing, 0);
   window.DestroyWindow();
 }
 
