@@ -133,6 +133,12 @@ void CBrevinUSBDevice::BindPicture(CSelectPanelUI* panel) {
   }
 }
 
+void CBrevinUSBDevice::BindPictureNamed(std::string_view name) {
+  ui::CControlUI* found = ui::FindControlBelowByName(this, name);
+  auto* picture = found ? static_cast<CSelectPanelUI*>(found->GetInterface("SelectPanel")) : nullptr;
+  if (picture && picture != selectPanel_) BindPicture(picture);
+}
+
 CDeviceKeyButtonUI* CBrevinUSBDevice::GetKeyControl(int index) const {
   return index >= 0 && index < GetKeyControlCount() ? keyControls_[static_cast<size_t>(index)] : nullptr;
 }

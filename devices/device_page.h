@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
@@ -303,6 +304,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   // Takes panel as the device picture: its key ("key_" + n) and light (user data "light_" + n)
   // controls. Kinds whose picture is not a direct child of the page call it themselves.
   void BindPicture(CSelectPanelUI* panel);
+  // The picture is the select panel of that name wherever the layout puts it, unless it is the
+  // one already bound.
+  void BindPictureNamed(std::string_view name);
   // (Re)starts the light thread; the old one is stopped first.
   void StartLightThread();
   // The page's own controls by name (below the page, not the whole window).

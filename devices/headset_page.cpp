@@ -23,9 +23,7 @@ void CBrevinRU6533Device::BindDeviceLayout() {
   // The profile and lighting panels, and the picture when it is the page's first select panel.
   CBrevinUSBDevice::BindLayout();
   if (GetLayoutPath().empty()) return;
-  ui::CControlUI* found = ui::FindControlBelowByName(this, kPictureName);
-  auto* picture = found ? static_cast<CSelectPanelUI*>(found->GetInterface("SelectPanel")) : nullptr;
-  if (picture && picture != GetSelectPanel()) BindPicture(picture);
+  BindPictureNamed(kPictureName);
   // The sound panels show the profile's values until a headset is ready.
   voicePanel_ = static_cast<CVoice6533ControlUI*>(ui::FindControlBelowByInterface(this, kVoice6533ControlClass));
   magicPanel_ = static_cast<CMagicControlUI*>(ui::FindControlBelowByInterface(this, kMagicControlClass));

@@ -25,9 +25,7 @@ void CBrevinMousePadDevice::BindDeviceLayout() {
   if (GetLayoutPath().empty()) return;
   // The picture is the panel of this name wherever the layout puts it; it is also what the frame
   // timer repaints.
-  ui::CControlUI* found = ui::FindControlBelowByName(this, kPictureName);
-  auto* picture = found ? static_cast<CSelectPanelUI*>(found->GetInterface("SelectPanel")) : nullptr;
-  if (picture && picture != GetSelectPanel()) BindPicture(picture);
+  BindPictureNamed(kPictureName);
 }
 
 PadController& CBrevinMousePadDevice::Controller() {
