@@ -3,39 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "devices/protocol/command_sequence.h"
+
 namespace vantor {
 namespace {
 
 constexpr size_t kInfoKeyEntries = 5;
 constexpr size_t kInfoMacroUnits = 6;
 constexpr uint8_t kStatusRecordSize = 6;
-
-// A write sequence from its begin to its end. Whatever path leaves the sequence, a begun one is
-// ended while the channel is still opened, so the mouse is never left waiting in the middle of
-// a transfer; the end that closes a stopped sequence goes out without an online check.
-class Sequence {
- public:
-  explicit Sequence(ReportChannel& channel) : channel_(channel) {}
-  ~Sequence() {
-    if (begun_ && channel_.IsOpened()) channel_.CmdEnd();
-  }
-  Sequence(const Sequence&) = delete;
-  Sequence& operator=(const Sequence&) = delete;
-
-  // The mouse may have taken the begin even when its answer went astray: it counts as begun.
-  void Begin() {
-    channel_.CmdBegin();
-    begun_ = true;
-  }
-  void End() {
-    begun_ = false;
-    channel_.CmdEnd();
-  }
-
- private:
-  ReportChannel& channel_;
-  bool begun_ = false;
-};
 
 }  // namespace
 
@@ -52,7 +27,7 @@ int MouseController::ReadInfo() {
 
 bool MouseController::ReadDeviceTables() {
   if (!Ready()) return false;
-  Sequence sequence(channel_);
+  CommandSequence sequence(channel_);
   sequence.Begin();
   if (!Online() || ReadInfo() != kResultOk) return false;
   const size_t entries = info_.bytes[kInfoKeyEntries];
@@ -86,7 +61,7 @@ int MouseController::WriteSettings(const LightSetting& light, std::span<const Dp
   if (!channel_.IsOpened()) return 1;  // the document changed; nothing to send
   // Results are not looked at: a refused step does not stop the ones after it.
   if (!Online()) return 0;
-  Sequence sequence(channel_);
+  CommandSequence sequence(channel_);
   sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteBlock(block.data(), block.size(),
@@ -105,7 +80,7 @@ int MouseController::WriteKeyTable(int profileIndex, std::span<const KeyAssignme
   const std::vector<uint8_t> buffer = BuildMouseKeyTableImage(
       std::span(keyTable_).first(imageSize), keyMap_, keys);
   if (!Online()) return 0;
-  Sequence sequence(channel_);
+  CommandSequence sequence(channel_);
   sequence.Begin();
   if (!Online()) return 0;
   channel_.CmdWriteKeyTable(buffer.data(), profileIndex);
@@ -128,7 +103,7 @@ int MouseController::WriteMacros(std::span<const std::vector<MacroEvent>> macros
   const std::vector<uint8_t> image = BuildEventImage(macros);
   if (opened) {
     if (!Online()) return -1;
-    Sequence sequence(channel_);
+    CommandSequence sequence(channel_);
     sequence.Begin();
     if (!Online()) return -1;
     channel_.CmdWriteMacros(image.data(), image.size());
@@ -147,7 +122,7 @@ int MouseController::WriteRecoilData(std::span<const std::vector<MacroEvent>> pa
   const std::vector<uint8_t> image = BuildEventImage(patterns);
   if (opened) {
     if (!Online()) return 0;
-    Sequence sequence(channel_);
+    CommandSequence sequence(channel_);
     sequence.Begin();
     if (!Online()) return 0;
     channel_.CmdWriteRecoil(image.data(), image.size());

@@ -107,13 +107,14 @@ std::vector<uint8_t> BuildMouseKeyMap(std::span<const uint8_t> keyTable, size_t 
 
 std::vector<uint8_t> BuildMouseKeyTableImage(std::span<const uint8_t> keyTableImage,
                                              std::span<const uint8_t> keyMap,
-                                             std::span<const KeyAssignment> keyList) {
+                                             std::span<const KeyAssignment> keyList,
+                                             uint8_t absentMarker) {
   std::vector<uint8_t> buffer(kKeyTableBufferSize, 0);
   const size_t imageSize = std::min(keyTableImage.size(), kKeyTableBufferSize);
   std::copy_n(keyTableImage.begin(), imageSize, buffer.begin());
   for (size_t key = 0; key < keyMap.size() && key < keyList.size(); ++key) {
     const uint8_t entry = keyMap[key];
-    if (entry == kUnmappedKey || 3u * entry + 3 > imageSize) continue;
+    if (entry == absentMarker || 3u * entry + 3 > imageSize) continue;
     const KeyFunctionCode& code = keyList[key].current;
     buffer[3u * entry] = code.type;
     buffer[3u * entry + 1] = code.b1;

@@ -60,11 +60,13 @@ const std::array<KeyFunctionCode, kMousePageKeyCount>& MousePageKeyFactoryCodes(
 std::vector<uint8_t> BuildMouseKeyMap(std::span<const uint8_t> keyTable, size_t entryCount);
 
 // The key table to write: the image as read at ready (padded to 512 bytes), with each page key
-// that the map places (not kUnmappedKey, inside the image) set to the current code of the key
-// list's entry of the same index.
+// that the map places (not absentMarker, inside the image) set to the current code of the key
+// list's entry of the same index. The keyboard marks its absent keys with 255, since 126 is one
+// of its entries.
 std::vector<uint8_t> BuildMouseKeyTableImage(std::span<const uint8_t> keyTableImage,
                                              std::span<const uint8_t> keyMap,
-                                             std::span<const KeyAssignment> keyList);
+                                             std::span<const KeyAssignment> keyList,
+                                             uint8_t absentMarker = kUnmappedKey);
 
 // Bytes an image of these macros needs: 16 + 6 n + 4 x (all events).
 size_t EventImageSize(std::span<const size_t> eventCounts);
