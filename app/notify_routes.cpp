@@ -147,6 +147,7 @@ const NotifyRoute kRoutes[] = {
     {Click, Exact, "custom_off_color_btn", Light::FillCustomColours, 0},
     {SelectionEnd, Exact, "device_key_light", Light::PictureSelection},
     {SelectionEnd, Exact, "mouse_device_key_light", Light::PictureSelection},
+    {SelectionEnd, Exact, "keyboard_device_key_light", Light::PictureSelection},
 
     // Macro editor ("macro_action" rows and their "macro_delay" fields are built by the editor).
     {Click, Exact, "macro_btn_name_add", Mac::AddMacro},

@@ -14,6 +14,7 @@
 #include "macros/model/macro_library.h"
 #include "profiles/profile_panel.h"
 #include "ui/ui_label.h"
+#include "ui/ui_list.h"
 #include "ui/ui_manager.h"
 #include "windows/message_box.h"
 
@@ -319,6 +320,40 @@ bool CBrevinUSBDevice::PushLightFrame(std::span<const LedColor> frame) {
   return primary_ && primary_->CmdStreamLight(stream.data(), 3 * leds) == kResultOk;
 }
 
+void CBrevinUSBDevice::ShowKeyInfoList(std::span<const KeyInfoRow> rows) {
+  constexpr int kKeyInfoRowHeight = 25;
+  ui::CControlUI* listControl = FindPageControl("device_setkeyinfo_list");
+  auto* list = listControl ? static_cast<ui::CListUI*>(listControl->GetInterface("List")) : nullptr;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int k = static_cast<int>(i);
+    const KeyInfoRow& info = rows[i];
+    if (CDeviceKeyButtonUI* button = GetKeyControl(k)) button->SetToolTip(info.toolTip.c_str());
+    if (!list) continue;
+    ui::CListContainerElementUI* row = nullptr;
+    if (k < list->GetCount()) {
+      row = static_cast<ui::CListContainerElementUI*>(list->GetItemAt(k)->GetInterface("ListContainerElement"));
+    }
+    if (!row) {
+      row = new ui::CListContainerElementUI;
+      row->SetFixedHeight(kKeyInfoRowHeight);
+      auto* nameLabel = new ui::CLabelUI;
+      nameLabel->SetName(("key_info_name_" + std::to_string(k)).c_str());
+      auto* codeLabel = new ui::CLabelUI;
+      codeLabel->SetName(("key_info_code_" + std::to_string(k)).c_str());
+      row->Add(nameLabel);
+      row->Add(codeLabel);
+      if (!list->Add(row)) {
+        delete row;
+        continue;
+      }
+    }
+    if (row->GetCount() >= 2) {
+      row->GetItemAt(0)->SetText(info.name.c_str());
+      row->GetItemAt(1)->SetText(info.function.c_str());
+    }
+  }
+}
+
 void CBrevinUSBDevice::ShowLightFrame() {
   VANTOR_ASSERT_UI_THREAD();
   paintPending_.store(false, std::memory_order_relaxed);
@@ -379,6 +414,7 @@ void CBrevinUSBDevice::SetStreamingAllowed(bool allowed) {
   if (streamingAllowed_.exchange(allowed, std::memory_order_relaxed) == allowed) return;
   WakeLightThread();
   if (IsPictureSeen()) ShowLightFrame();
+  if (allowed) OnStreamingResumed();
 }
 
 void CBrevinUSBDevice::SetPictureRefreshAllowed(bool allowed) {

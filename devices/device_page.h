@@ -266,6 +266,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   virtual void LoadCustomGroup() {}
   virtual void FillCustomColors(bool on) { (void)on; }
   const LightState& GetLightState() const { return lightState_; }
+  // Frames may (again) go to the device: the lighting was switched on or the system resumed.
   void SetStreamingAllowed(bool allowed);
   bool IsStreamingAllowed() const { return streamingAllowed_.load(std::memory_order_relaxed); }
   bool IsFrameComputed() const { return frameComputed_.load(std::memory_order_relaxed); }
@@ -299,6 +300,20 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
  protected:
   // What the sync thread does with a usage the device sent (on the sync thread).
   virtual void OnDeviceUsage(uint16_t usage);
+  // Streaming was allowed again after it had been stopped (UI thread).
+  virtual void OnStreamingResumed() {}
+  // One row of the key information list: the key's name and what it does now, and the tool tip
+  // of its picture key.
+  struct KeyInfoRow {
+    std::string name;
+    std::string function;
+    std::string toolTip;
+  };
+  // Fills "device_setkeyinfo_list" with one row per entry (rows are made once and reused) and
+  // gives each picture key its tool tip.
+  void ShowKeyInfoList(std::span<const KeyInfoRow> rows);
+  // The page's animation; null until the kind has a light form and the page first applied it.
+  LightAnimator* Animator() const { return animator_.get(); }
   // How long after the device's change notice the page reads it again.
   virtual unsigned ReReadDelayMs() const { return 500; }
   // Takes panel as the device picture: its key ("key_" + n) and light (user data "light_" + n)

@@ -82,14 +82,9 @@ inline constexpr char kHeadsetPageClass[] = "BrevinRU6533Device";
 
 }  // namespace vantor
 
-// The mouse's, the mouse pad's and the headset's pages have files of their own; they build on the
-// template above.
+// Each kind's page has a file of its own; they build on the template above.
 #include "devices/headset_page.h"
+#include "devices/keyboard_page.h"
 #include "devices/mouse_page.h"
 #include "devices/mouse_pad_page.h"
 
-namespace vantor {
-
-class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboardPageClass> {};
-
-}  // namespace vantor

@@ -29,7 +29,6 @@ constexpr uint8_t kMacroKeyType = 0x70;
 constexpr uint8_t kMacroRepeatKeyType = 0x71;
 // The main window's status message: the first parameter is status byte 4.
 constexpr uint32_t kStatusMessage = 0x0D01;
-constexpr int kKeyInfoRowHeight = 25;
 
 constexpr const char* kActiveSliderBar = "Control/SliderBar_BK3.png";
 constexpr const char* kActiveSliderThumb = "Control/SliderBar2_Thumb.png";
@@ -98,8 +97,8 @@ bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount)
   return changed;
 }
 
-std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames) {
-  const KeyFunctionName name = NameOfKeyFunction(code, KeyPage::Mouse, macroNames);
+std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames, KeyPage page) {
+  const KeyFunctionName name = NameOfKeyFunction(code, page, macroNames);
   if (!name.literal.empty()) return name.literal;
   std::string text;
   for (const KeyFunctionName::Part& part : name.parts) {
@@ -572,44 +571,21 @@ void CBrevinMouseDevice::StoreKeyAssignment(int keyIndex, const KeyAssignment& a
 }
 
 void CBrevinMouseDevice::RefreshKeyInfoList() {
-  ui::CControlUI* listControl = FindPageControl("device_setkeyinfo_list");
-  auto* list = listControl ? static_cast<ui::CListUI*>(listControl->GetInterface("List")) : nullptr;
-  const int keys = GetKeyControlCount();
-  for (int k = 0; k < keys; ++k) {
+  std::vector<KeyInfoRow> rows;
+  for (int k = 0; k < GetKeyControlCount(); ++k) {
     const char* nameId = static_cast<size_t>(k) < kMousePageKeyCount ? MouseKeyNameIds()[static_cast<size_t>(k)] : "";
-    const std::string keyName = Text(nameId);
-    std::string function;
+    KeyInfoRow row;
+    row.name = Text(nameId);
     std::string code;
     if (static_cast<size_t>(k) < keys_.size()) {
       const KeyFunctionCode& current = keys_[static_cast<size_t>(k)].current;
-      function = KeyFunctionText(current, MacroNames());
+      row.function = KeyFunctionText(current, MacroNames());
       code = KeyCodeText(current);
     }
-    if (CDeviceKeyButtonUI* button = GetKeyControl(k)) button->SetToolTip((keyName + "\n" + function + "  (" + code + ")").c_str());
-    if (!list) continue;
-    ui::CListContainerElementUI* row = nullptr;
-    if (k < list->GetCount()) {
-      row = static_cast<ui::CListContainerElementUI*>(list->GetItemAt(k)->GetInterface("ListContainerElement"));
-    }
-    if (!row) {
-      row = new ui::CListContainerElementUI;
-      row->SetFixedHeight(kKeyInfoRowHeight);
-      auto* nameLabel = new ui::CLabelUI;
-      nameLabel->SetName(Numbered("key_info_name_", k).c_str());
-      auto* codeLabel = new ui::CLabelUI;
-      codeLabel->SetName(Numbered("key_info_code_", k).c_str());
-      row->Add(nameLabel);
-      row->Add(codeLabel);
-      if (!list->Add(row)) {
-        delete row;
-        continue;
-      }
-    }
-    if (row->GetCount() >= 2) {
-      row->GetItemAt(0)->SetText(keyName.c_str());
-      row->GetItemAt(1)->SetText(function.c_str());
-    }
+    row.toolTip = row.name + "\n" + row.function + "  (" + code + ")";
+    rows.push_back(std::move(row));
   }
+  ShowKeyInfoList(rows);
 }
 
 void CBrevinMouseDevice::RefreshLogoTooltip() {

@@ -12,6 +12,7 @@
 
 #include "devices/device_pages.h"
 #include "devices/protocol/mouse_controller.h"
+#include "keys_lighting/model/key_tables.h"
 
 namespace vantor {
 
@@ -35,8 +36,10 @@ DpiStage& StageAt(std::vector<DpiStage>& stages, size_t n);
 // Macro assignments that name a macro the library no longer has fall back to the key's factory
 // function. True when any entry changed.
 bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount);
-// The name a key's function is shown by (its parts in the current language, joined with "+").
-std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames);
+// The name a key's function is shown by on a page's key list (its parts in the current language,
+// joined with "+").
+std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames,
+                            KeyPage page = KeyPage::Mouse);
 // A key function's three bytes in hex ("0x10 0x01 0x00"), shown beside its name in tool tips.
 std::string KeyCodeText(const KeyFunctionCode& code);
 // The language ids of the ten page keys' names.
