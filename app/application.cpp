@@ -296,6 +296,11 @@ std::optional<ApplicationOptions> ParseApplicationArgs(const std::vector<std::st
   return options;
 }
 
+int StartFailed(const std::string& reason) {
+  std::fprintf(stderr, "vantor-t518: cannot start: %s\n", reason.c_str());
+  return kExitStartFailed;
+}
+
 bool SetUpResources(const std::string& programFolder) {
   ui::CPaintManagerUI::SetInstancePath(programFolder.c_str());
   ui::CPaintManagerUI::SetResourceType(1);
@@ -312,7 +317,7 @@ int RunApplication(const ApplicationOptions& options) {
   std::atomic<int> endedBy{0};
   const std::string programFolder = ProgramFolder();
   ui::CResourceManager::LoadFontFolder(programFolder + "Font/");
-  if (!RegisterActivateMessage()) return 0;
+  if (!RegisterActivateMessage()) return StartFailed("its window messages cannot be registered");
 
   // Automation and screenshots run beside a program the user may have open.
   const bool unattended = !options.script.empty() || !options.screenshot.empty();
@@ -324,11 +329,22 @@ int RunApplication(const ApplicationOptions& options) {
 
   vantor::MessageLoop loop;
   ui::CPaintManagerUI::SetMessageLoop(&loop);
+  // Without its skin or a display the program cannot show anything: it says why and ends with a
+  // status that tells a service manager or a script that it did not run.
+  const auto endUnstarted = [](const std::string& reason) {
+    ui::CResourceManager::GetInstance()->Release();
+    ui::CPaintManagerUI::RemoveAllImages();
+    ui::CPaintManagerUI::SetMessageLoop(nullptr);
+    return StartFailed(reason);
+  };
   if (!SetUpResources(programFolder)) {
-    std::fprintf(stderr, "vantor-t518: the skin's resource index %sskin/res.xml cannot be read\n", programFolder.c_str());
+    return endUnstarted("the skin's resource index " + programFolder +
+                        "skin/res.xml cannot be read; the program's skin/ folder must lie beside it");
   }
   RegisterWindowRelayMessages();
-  ui::CWindowWnd::InitDisplay();
+  if (!ui::CWindowWnd::InitDisplay()) {
+    return endUnstarted("no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?); --screenshot works without one");
+  }
 
   auto backends = std::make_shared<HidBackendSet>();
   backends->Add(std::make_shared<HidrawBackend>());
@@ -398,6 +414,10 @@ int RunApplication(const ApplicationOptions& options) {
         loop.Run();
       }
       if (window->GetHWND() != kNoWindow) window->DestroyWindow();
+    } else {
+      std::fprintf(stderr, "vantor-t518: the main window cannot be made from %sskin/XML/main.xml\n",
+                   programFolder.c_str());
+      status = kExitStartFailed;
     }
   }
   if (const int signal = endedBy.load()) std::fprintf(stderr, "vantor-t518: ended by SIG%s\n", sigabbrev_np(signal));
