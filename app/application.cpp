@@ -16,9 +16,11 @@
 #include "app/main_window.h"
 #include "automation/demo_devices.h"
 #include "automation/script_runner.h"
+#include "base/file_io.h"
 #include "base/folders.h"
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
+#include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "ui/ui.h"
@@ -326,6 +328,11 @@ int RunApplication(const ApplicationOptions& options) {
     instance = std::make_unique<SingleInstance>(kApplicationName);
     if (instance->Acquire() == SingleInstance::Role::HandedOff) return 0;
   }
+
+  // Saves that a kill or a power cut interrupted leave their temporary files; nobody else will
+  // ever remove them.
+  SweepStaleTemporaries(ApplicationDataFolderPath(), 4);
+  SweepStaleTemporaries(ConfigHome() + kApplicationName, 1);
 
   vantor::MessageLoop loop;
   ui::CPaintManagerUI::SetMessageLoop(&loop);

@@ -248,6 +248,23 @@ TEST_F(ProgramTest, AMissingSkinEndsTheStartWithAnError) {
   EXPECT_FALSE(std::filesystem::exists(home.Root() / "never.png"));
 }
 
+// What a killed save left in the data folders goes at the next start; the files themselves stay.
+TEST_F(ProgramTest, TheStartSweepsTemporaryFilesOfKilledSaves) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::filesystem::path kindFolder = DataFolder() / "mouse";
+  std::filesystem::create_directories(kindFolder);
+  const std::filesystem::path stale = kindFolder / (".ProfileList.ini.tmp-" + std::to_string(ended) + "-3");
+  std::ofstream(stale) << "[half a list";
+  std::ofstream(kindFolder / "notes.txt") << "the user's";
+  const pid_t pid = Start({"--demo", "--screenshot", "shot.png", "--screenshot-delay", "0"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid, 20000), 0);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(kindFolder / "notes.txt"));
+}
+
 TEST_F(ProgramTest, BadArgumentsAreRefusedWithUsage) {
   const pid_t pid = Start({"--screenshot"});
   ASSERT_GT(pid, 0);
