@@ -43,6 +43,7 @@ class MouseBench {
     RegisterWindowRelayMessages();
     demo_.Unplug("pad");
     demo_.Unplug("headset");
+    demo_.Unplug("keyboard");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;
