@@ -104,6 +104,9 @@ class AppScriptHost final : public ScriptHost {
     if (!demo_) return std::nullopt;
     return demo_->Region(kind, region);
   }
+  bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
+    return demo_ && demo_->PressKey(kind, entry, down);
+  }
   void Quit() override { quit_ = true; }
   bool ScreenshotWindow(const std::string& window, const std::string& path) override {
     ui::CWindowWnd* w = window == "main" ? &window_ : AuxiliaryWindow(window);

@@ -33,9 +33,10 @@ std::string EffectLines(const std::string& kind, int mode) {
 }
 
 // The devices' effects, then a long wait; "hide" closes the window to the tray first. The
-// simulated headset, which streams every frame of every effect, is not part of what is measured.
+// simulated headset and keyboard, which stream every frame of every effect, are not part of what
+// is measured.
 std::string ScenarioScript(const std::string& effects, bool hide) {
-  std::string script = "wait 1500\nunplug headset\n" + effects;
+  std::string script = "wait 1500\nunplug headset\nunplug keyboard\n" + effects;
   if (hide) script += "notify click closebtn\n";
   script += "wait 600000\n";
   return script;

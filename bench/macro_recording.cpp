@@ -45,6 +45,7 @@ class EditorBench {
     ui::CWindowWnd::InitDisplay();
     demo_.Unplug("pad");
     demo_.Unplug("headset");
+    demo_.Unplug("keyboard");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;

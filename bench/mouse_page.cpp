@@ -44,6 +44,7 @@ class MouseBench {
     RegisterWindowRelayMessages();
     demo_.Unplug("pad");
     demo_.Unplug("headset");
+    demo_.Unplug("keyboard");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;
