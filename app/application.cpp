@@ -16,9 +16,11 @@
 #include "app/main_window.h"
 #include "automation/demo_devices.h"
 #include "automation/script_runner.h"
+#include "base/file_io.h"
 #include "base/folders.h"
 #include "platform/hidraw_access.h"
 #include "platform/hidraw_backend.h"
+#include "platform/settings_store.h"
 #include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "ui/ui.h"
@@ -101,6 +103,9 @@ class AppScriptHost final : public ScriptHost {
   std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) override {
     if (!demo_) return std::nullopt;
     return demo_->Region(kind, region);
+  }
+  bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
+    return demo_ && demo_->PressKey(kind, entry, down);
   }
   void Quit() override { quit_ = true; }
   bool ScreenshotWindow(const std::string& window, const std::string& path) override {
@@ -296,6 +301,11 @@ std::optional<ApplicationOptions> ParseApplicationArgs(const std::vector<std::st
   return options;
 }
 
+int StartFailed(const std::string& reason) {
+  std::fprintf(stderr, "vantor-t518: cannot start: %s\n", reason.c_str());
+  return kExitStartFailed;
+}
+
 bool SetUpResources(const std::string& programFolder) {
   ui::CPaintManagerUI::SetInstancePath(programFolder.c_str());
   ui::CPaintManagerUI::SetResourceType(1);
@@ -312,7 +322,7 @@ int RunApplication(const ApplicationOptions& options) {
   std::atomic<int> endedBy{0};
   const std::string programFolder = ProgramFolder();
   ui::CResourceManager::LoadFontFolder(programFolder + "Font/");
-  if (!RegisterActivateMessage()) return 0;
+  if (!RegisterActivateMessage()) return StartFailed("its window messages cannot be registered");
 
   // Automation and screenshots run beside a program the user may have open.
   const bool unattended = !options.script.empty() || !options.screenshot.empty();
@@ -322,13 +332,29 @@ int RunApplication(const ApplicationOptions& options) {
     if (instance->Acquire() == SingleInstance::Role::HandedOff) return 0;
   }
 
+  // Saves that a kill or a power cut interrupted leave their temporary files; nobody else will
+  // ever remove them.
+  SweepStaleTemporaries(ApplicationDataFolderPath(), 4);
+  SweepStaleTemporaries(ConfigHome() + kApplicationName, 1);
+
   vantor::MessageLoop loop;
   ui::CPaintManagerUI::SetMessageLoop(&loop);
+  // Without its skin or a display the program cannot show anything: it says why and ends with a
+  // status that tells a service manager or a script that it did not run.
+  const auto endUnstarted = [](const std::string& reason) {
+    ui::CResourceManager::GetInstance()->Release();
+    ui::CPaintManagerUI::RemoveAllImages();
+    ui::CPaintManagerUI::SetMessageLoop(nullptr);
+    return StartFailed(reason);
+  };
   if (!SetUpResources(programFolder)) {
-    std::fprintf(stderr, "vantor-t518: the skin's resource index %sskin/res.xml cannot be read\n", programFolder.c_str());
+    return endUnstarted("the skin's resource index " + programFolder +
+                        "skin/res.xml cannot be read; the program's skin/ folder must lie beside it");
   }
   RegisterWindowRelayMessages();
-  ui::CWindowWnd::InitDisplay();
+  if (!ui::CWindowWnd::InitDisplay()) {
+    return endUnstarted("no display can be opened (is DISPLAY or WAYLAND_DISPLAY set?); --screenshot works without one");
+  }
 
   auto backends = std::make_shared<HidBackendSet>();
   backends->Add(std::make_shared<HidrawBackend>());
@@ -398,6 +424,10 @@ int RunApplication(const ApplicationOptions& options) {
         loop.Run();
       }
       if (window->GetHWND() != kNoWindow) window->DestroyWindow();
+    } else {
+      std::fprintf(stderr, "vantor-t518: the main window cannot be made from %sskin/XML/main.xml\n",
+                   programFolder.c_str());
+      status = kExitStartFailed;
     }
   }
   if (const int signal = endedBy.load()) std::fprintf(stderr, "vantor-t518: ended by SIG%s\n", sigabbrev_np(signal));

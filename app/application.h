@@ -25,7 +25,10 @@ std::string ApplicationUsage();
 // program's control classes. False when the skin's resource index cannot be read.
 bool SetUpResources(const std::string& programFolder);
 
-// Runs the program. The exit status is 0, except for a script with a failed line (1).
+// Runs the program. The exit status is 0, except for a script with a failed line (1) and a
+// program that could not start (kExitStartFailed, with a line on standard error).
+// The exit status when the program cannot start at all (no skin, no display, no main window).
+inline constexpr int kExitStartFailed = 3;
 int RunApplication(const ApplicationOptions& options);
 
 }  // namespace vantor

@@ -12,9 +12,9 @@ constexpr const char* kItemGroup = "tab_header_device";
 constexpr const char* kPowerSwitch = "device_power_switch";
 constexpr const char* kLightLibrary = "zentik_light";
 
-// The keyboard and the headset have entries that no device matches (vendor 0). The headset's page
-// is prepared for the table's simulated headset row instead, which only the simulator's headset
-// binds (--demo).
+// The keyboard and the headset have entries that no device matches (vendor 0). Their pages are
+// prepared for the table's simulated rows instead, which only the simulator's keyboard and
+// headset bind (--demo).
 constexpr DeviceKindRow kKinds[] = {
     {"mouse", MAKER_VENDOR_ID, 0x2210, DeviceKind::Mouse, InterfaceRole::Command, DeviceKind::ReceiverMouse,
      kItemLayout, kItemGroup, kPowerSwitch, 1,
@@ -23,7 +23,8 @@ constexpr DeviceKindRow kKinds[] = {
     {"keyboard", 0, 0, DeviceKind::Keyboard, InterfaceRole::Command, DeviceKind::Keyboard,
      kItemLayout, kItemGroup, kPowerSwitch, 0,
      "XML/DeviceXml/keyboarddevice.xml", 126, 126, false, -1, kLightLibrary, true,
-     kKeyboardPageClass, nullptr, &MakeControl<CBrevinKeyboardDevice>, "keyboard"},
+     kKeyboardPageClass, nullptr, &MakeControl<CBrevinKeyboardDevice>, "keyboard",
+     MAKER_VENDOR_ID, kSimulatedKeyboardProductId},
     {"MousePad", MAKER_VENDOR_ID, 0x1004, DeviceKind::MousePad, InterfaceRole::Command, DeviceKind::MousePad,
      kItemLayout, kItemGroup, kPowerSwitch, 2,
      "XML/DeviceXml/mousepaddevice.xml", 15, 0, false, -1, kLightLibrary, true,

@@ -4,6 +4,7 @@
 
 #include "sim/demo.h"
 #include "sim/sim_headset.h"
+#include "sim/sim_keyboard.h"
 #include "sim/sim_mouse.h"
 #include "sim/sim_pad.h"
 
@@ -50,7 +51,8 @@ DemoDevices::DemoDevices()
     : backend_(MakeDemoBackend()),
       mouse_(backend_->DeviceAs<SimMouse>(kDemoMouseName)),
       pad_(backend_->DeviceAs<SimMousePad>(kDemoPadName)),
-      headset_(backend_->DeviceAs<SimHeadset>(kDemoHeadsetName)) {}
+      headset_(backend_->DeviceAs<SimHeadset>(kDemoHeadsetName)),
+      keyboard_(backend_->DeviceAs<SimKeyboard>(kDemoKeyboardName)) {}
 
 DemoDevices::~DemoDevices() = default;
 
@@ -58,6 +60,7 @@ bool DemoDevices::Plug(std::string_view kind) {
   if (kind == "mouse") return !backend_->Plug(mouse_, kDemoMouseName).empty();
   if (kind == "pad") return !backend_->Plug(pad_, kDemoPadName).empty();
   if (kind == "headset") return !backend_->Plug(headset_, kDemoHeadsetName).empty();
+  if (kind == "keyboard") return !backend_->Plug(keyboard_, kDemoKeyboardName).empty();
   return false;
 }
 
@@ -66,6 +69,7 @@ bool DemoDevices::Unplug(std::string_view kind) {
   if (kind == "mouse") return backend_->Unplug(*mouse_);
   if (kind == "pad") return backend_->Unplug(*pad_);
   if (kind == "headset") return backend_->Unplug(*headset_);
+  if (kind == "keyboard") return backend_->Unplug(*keyboard_);
   return false;
 }
 
@@ -73,6 +77,7 @@ bool DemoDevices::IsPlugged(std::string_view kind) const {
   if (kind == "mouse") return mouse_->IsPlugged();
   if (kind == "pad") return pad_->IsPlugged();
   if (kind == "headset") return headset_->IsPlugged();
+  if (kind == "keyboard") return keyboard_->IsPlugged();
   return false;
 }
 
@@ -96,7 +101,24 @@ std::optional<std::vector<uint8_t>> DemoDevices::Region(std::string_view kind, s
     if (region == "info" || region == "status") return CommonRegion(*headset_, region);
     return std::nullopt;
   }
+  if (kind == "keyboard") {
+    if (region == "settings") return keyboard_->SettingsMemory();
+    if (region == "keytable") return keyboard_->KeyTable();
+    if (region == "macros") return keyboard_->MacroMemory();
+    if (region == "ledpos") return keyboard_->LedPositions();
+    if (region == "colours") return keyboard_->CustomColours();
+    if (region == "startlight") {
+      return std::vector<uint8_t>{static_cast<uint8_t>(std::min<size_t>(keyboard_->StartLightingCount(), 255))};
+    }
+    if (region == "recoil" || region == "leds2") return std::nullopt;
+    return CommonRegion(*keyboard_, region);
+  }
   return std::nullopt;
+}
+
+bool DemoDevices::PressKey(std::string_view kind, size_t entry, bool down) {
+  if (kind != "keyboard") return false;
+  return down ? keyboard_->PressKey(entry) : keyboard_->ReleaseKey(entry);
 }
 
 }  // namespace vantor

@@ -448,6 +448,21 @@ Parsed ParseExpectSim(const Args& a) {
           {}};
 }
 
+Parsed ParsePressSim(const Args& a) {
+  if (!DemoDevices::IsKind(a[0])) return Malformed("unknown device kind '" + a[0] + "'; use " + KindNames());
+  uint64_t entry = 0;
+  if (!ParseUnsigned(a[1], entry) || entry > 255) return Malformed("entry '" + a[1] + "' is not a number from 0 to 255");
+  if (a[2] != "down" && a[2] != "up") return Malformed("'" + a[2] + "' is neither down nor up");
+  return {[kind = a[0], entry, down = a[2] == "down"](ScriptHost& host) {
+            if (!host.PressSimKey(kind, static_cast<size_t>(entry), down)) {
+              return Fail("the " + kind + " could not report entry " + std::to_string(entry) +
+                          " (is it plugged, does its key table have the entry?)");
+            }
+            return StepOutcome{};
+          },
+          {}};
+}
+
 bool IsWindowName(std::string_view name) {
   return std::find(std::begin(kScriptWindows), std::end(kScriptWindows), name) != std::end(kScriptWindows);
 }
@@ -636,6 +651,7 @@ constexpr CommandRow kCommands[] = {
     {"plug", "KIND", 1, 1, ParsePlug},
     {"unplug", "KIND", 1, 1, ParseUnplug},
     {"expect-sim", "KIND REGION OFFSET HEX...", 4, kAnyCount, ParseExpectSim},
+    {"press-sim", "KIND ENTRY down|up", 3, 3, ParsePressSim},
     {"screenshot", "FILE [WINDOW]", 1, 2, ParseScreenshot},
     {"expect-window", "WINDOW open|enabled VALUE", 3, 3, ParseExpectWindow},
     {"close", "WINDOW", 1, 1, ParseClose},

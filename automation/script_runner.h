@@ -13,8 +13,10 @@
 //                                               select-index | count | item-text N | image |
 //                                               bkcolor
 //   wait MS                                     the program runs MS milliseconds
-//   plug KIND / unplug KIND                     mouse | pad
+//   plug KIND / unplug KIND                     mouse | pad | headset | keyboard
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
+//   press-sim KIND ENTRY down|up                the key of a simulated device's key-table entry
+//                                               ENTRY (decimal) goes down or up (keyboard)
 //   screenshot FILE [WINDOW]                    a window as PNG (main, settings, skin, about)
 //   expect-window WINDOW open|enabled VALUE     how many of that window are open; whether it
 //                                               takes input
@@ -64,6 +66,9 @@ class ScriptHost {
   virtual bool Screenshot(const std::string& path) = 0;
   // The bytes of a simulated device's memory region, or nullopt when the device has none.
   virtual std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) = 0;
+  // The simulated device of that kind reports its key-table entry's key going down or up; false
+  // when it could not (no such device or entry, or not plugged).
+  virtual bool PressSimKey(const std::string& kind, size_t entry, bool down) = 0;
   // Ends the program once the script returns.
   virtual void Quit() = 0;
   // The auxiliary windows a script names ("main", "settings", "skin", "about"): renders one to a

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <charconv>
 #include <filesystem>
 
 #include "base/debug_trace.h"
@@ -199,6 +201,47 @@ bool KeepUnusableFile(const std::string& path) {
   }
   DebugTrace("unusable file kept as " + kept);
   return true;
+}
+
+int TemporaryFileOwner(std::string_view name) {
+  // "." + base + ".tmp-" + pid + "-" + counter, base never empty.
+  constexpr std::string_view kMark = ".tmp-";
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const size_t mark = name.rfind(kMark);
+  if (mark == std::string_view::npos || mark < 2) return 0;
+  const std::string_view rest = name.substr(mark + kMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return 0;
+  const auto allDigits = [](std::string_view digits) {
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pidText = rest.substr(0, dash);
+  if (!allDigits(pidText) || !allDigits(rest.substr(dash + 1))) return 0;
+  int pid = 0;
+  const auto [end, error] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), pid);
+  if (error != std::errc() || end != pidText.data() + pidText.size() || pid <= 0) return 0;
+  return pid;
+}
+
+size_t SweepStaleTemporaries(const std::string& folder, int maxDepth) {
+  namespace fs = std::filesystem;
+  size_t removed = 0;
+  std::error_code error;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it.depth() + 1 >= maxDepth) it.disable_recursion_pending();
+    std::error_code statError;
+    if (it->is_symlink(statError) || !it->is_regular_file(statError)) continue;
+    const int owner = TemporaryFileOwner(it->path().filename().string());
+    // A process that still runs may be writing it; one whose id is now another process's keeps
+    // its file too (rare, and harmless: it is swept once that process ends).
+    if (owner == 0 || owner == ::getpid() || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (fs::remove(it->path(), statError)) {
+      ++removed;
+      DebugTrace("removed the temporary file of an ended save: " + it->path().string());
+    }
+  }
+  return removed;
 }
 
 }  // namespace vantor

@@ -37,6 +37,14 @@ ReadResult ReadWholeFile(const std::string& path, size_t maxBytes = kMaxReadFile
 // file is removed and the reason goes to the debug trace. The folder must exist.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
+// Removes the temporary files that WriteFileAtomic of a process no longer running left behind
+// (killed during a save) in folder and the folders below it, down to maxDepth levels; symbolic
+// links are not followed. Files of running processes, and anything not named as the writer names
+// its temporary files (".NAME.tmp-PID-N"), are left alone. The number of files removed.
+size_t SweepStaleTemporaries(const std::string& folder, int maxDepth = 3);
+// The process id in a name the writer gives its temporary files; 0 for any other name.
+int TemporaryFileOwner(std::string_view fileName);
+
 // Moves a file whose content the program is about to replace because it cannot use it (text
 // that does not parse, a document of the wrong shape) to path + ".bak", so that a hand-edited
 // file with a typo is not lost. An absent or empty file is left alone. True when a copy was kept.

@@ -4,6 +4,8 @@
 // process. Targets: the mouse alone animating (spectrum, speed 4) at most 0.3 % of a core and 60
 // wake-ups per second with the window shown; the mouse and the pad both animating, each on its
 // own or synchronised, at most 0.5 % and 100 wake-ups per second; less with the window hidden.
+// Both devices in effects they run themselves, window hidden: under 2 wake-ups per second and
+// 0.05 % of a core.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -31,9 +33,10 @@ std::string EffectLines(const std::string& kind, int mode) {
 }
 
 // The devices' effects, then a long wait; "hide" closes the window to the tray first. The
-// simulated headset, which streams every frame of every effect, is not part of what is measured.
+// simulated headset and keyboard, which stream every frame of every effect, are not part of what
+// is measured.
 std::string ScenarioScript(const std::string& effects, bool hide) {
-  std::string script = "wait 1500\nunplug headset\n" + effects;
+  std::string script = "wait 1500\nunplug headset\nunplug keyboard\n" + effects;
   if (hide) script += "notify click closebtn\n";
   script += "wait 600000\n";
   return script;
@@ -44,6 +47,9 @@ std::string ScenarioScript(const std::string& effects, bool hide) {
 std::string MouseAlone(int mode) { return "unplug pad\n" + EffectLines("mouse", mode); }
 std::string BothSpectrum() { return EffectLines("mouse", 2) + EffectLines("pad", 1); }
 std::string BothSynchronised() { return EffectLines("mouse", 2) + "notify click mouse:deng_same_mode\n"; }
+// Effects the devices run themselves (the mouse's own pattern, the pad's wave): nothing is
+// computed or streamed, so with the window hidden the process should sleep.
+std::string BothOwnEffects() { return EffectLines("mouse", 3) + EffectLines("pad", 0); }
 
 void MeasureScenario(benchmark::State& state, const std::string& effects, bool hide) {
   for (auto _ : state) {
@@ -93,6 +99,7 @@ void BM_StaticWindowShown(benchmark::State& state) { MeasureScenario(state, Mous
 void BM_OwnPatternWindowHidden(benchmark::State& state) { MeasureScenario(state, MouseAlone(3), true); }
 void BM_MouseAndPadWindowShown(benchmark::State& state) { MeasureScenario(state, BothSpectrum(), false); }
 void BM_MouseAndPadWindowHidden(benchmark::State& state) { MeasureScenario(state, BothSpectrum(), true); }
+void BM_OwnEffectsWindowHidden(benchmark::State& state) { MeasureScenario(state, BothOwnEffects(), true); }
 void BM_SynchronisedWindowShown(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), false); }
 void BM_SynchronisedWindowHidden(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), true); }
 BENCHMARK(BM_SpectrumWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
@@ -101,6 +108,7 @@ BENCHMARK(BM_StaticWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OwnPatternWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MouseAndPadWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MouseAndPadWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_OwnEffectsWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SynchronisedWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SynchronisedWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program_folder.h"
 #include "app/app_messages.h"
 #include "app/application.h"
 #include "app/main_window.h"
@@ -37,13 +38,14 @@ class EditorBench {
     for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) setenv(name, home_.c_str(), 1);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     ui::CPaintManagerUI::SetMessageLoop(&loop_);
-    SetProgramFolder(std::string(VANTOR_BINARY_DIR) + "/bin/");
+    SetProgramFolder(bench_folders::ProgramFolder());
     SetUpResources(ProgramFolder());
     RegisterActivateMessage();
     RegisterWindowRelayMessages();
     ui::CWindowWnd::InitDisplay();
     demo_.Unplug("pad");
     demo_.Unplug("headset");
+    demo_.Unplug("keyboard");
     MainWindowServices services;
     services.backend = demo_.Backend();
     services.createTray = false;

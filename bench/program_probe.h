@@ -13,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "program_folder.h"
+
 extern char** environ;
 
 namespace bench_probe {
 
-inline const std::string kProgram = std::string(VANTOR_BINARY_DIR) + "/bin/vantor-t518";
+inline const std::string kProgram = bench_folders::ProgramPath();
 
 // Nanoseconds all threads of the process have run, from the scheduler's accounting.
 inline double ProcessCpuNs(pid_t pid) {

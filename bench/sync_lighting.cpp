@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "program_folder.h"
 #include "app/app_messages.h"
 #include "app/application.h"
 #include "app/main_window.h"
@@ -64,7 +65,7 @@ void BM_SynchronisedStepSkew(benchmark::State& state) {
   for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) setenv(name, home.c_str(), 1);
   MessageLoop loop;
   ui::CPaintManagerUI::SetMessageLoop(&loop);
-  SetProgramFolder(std::string(VANTOR_BINARY_DIR) + "/bin/");
+  SetProgramFolder(bench_folders::ProgramFolder());
   SetUpResources(ProgramFolder());
   RegisterActivateMessage();
   RegisterWindowRelayMessages();

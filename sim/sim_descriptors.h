@@ -1,7 +1,8 @@
 #pragma once
 // Real HID 1.11 report descriptors of the simulated devices, shaped as the maker's gaming mouse
 // and mouse pad are: interface 0 a boot mouse, interface 1 four top-level collections (keyboard,
-// system control, consumer control, vendor command collection).
+// system control, consumer control, vendor command collection). The keyboard has the same
+// interface 1 behind a boot keyboard as interface 0.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,13 @@ inline constexpr size_t kSimMouseInputLength = 6;
 // Interface 0: one top-level collection, Generic Desktop / Mouse, no report IDs: 5 buttons and
 // 3 padding bits, X and Y 16-bit relative, wheel 8-bit relative.
 const std::vector<uint8_t>& SimBootMouseDescriptor();
+
+// The keyboard's interface 0: one top-level collection, Generic Desktop / Keyboard, no report
+// IDs, the boot keyboard report: modifier bits, a reserved byte and a 6-key array as input
+// (8 bytes); 5 LED bits and 3 padding bits as output (1 byte).
+inline constexpr size_t kSimBootKeyboardInputLength = 8;
+inline constexpr size_t kSimBootKeyboardOutputLength = 1;
+const std::vector<uint8_t>& SimBootKeyboardDescriptor();
 
 // Interface 1: four top-level collections in this order:
 //   1. Generic Desktop / Keyboard (0x01/0x06), report ID 1: modifier bits, a reserved byte and a

@@ -110,10 +110,16 @@ const std::array<DeviceIdentity, kSupportedDeviceCount>& SupportedDeviceTable() 
 
 std::span<const DeviceIdentity> SimulatedDeviceRows() {
   // The headset: its single-collection interface 3, as the shipped headset row describes it,
-  // with the maker's id and the simulated headset's product.
-  static const std::array<DeviceIdentity, 1> rows = {
+  // with the maker's id and the simulated headset's product. The keyboard: collections 4 and 3
+  // of interface 1, as the shipped keyboard rows describe them, with the simulated keyboard's
+  // product.
+  static const std::array<DeviceIdentity, 3> rows = {
       Row(MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0, DeviceKind::Headset, InterfaceRole::Command, 0x000C,
           0x0001),
+      Row(MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 4, DeviceKind::Keyboard, InterfaceRole::Command, 0xFF1C,
+          0x0092),
+      Row(MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 3, DeviceKind::Keyboard, InterfaceRole::ConsumerControl,
+          0x000C, 0x0001),
   };
   return rows;
 }

@@ -53,6 +53,7 @@ const std::array<DeviceIdentity, kSupportedDeviceCount>& SupportedDeviceTable();
 // simulated device adds its rows here and points its page at them (app/device_kinds.cpp).
 inline constexpr std::string_view kSimulatedNodePrefix = "sim:/";
 inline constexpr uint16_t kSimulatedHeadsetProductId = 0x6533;
+inline constexpr uint16_t kSimulatedKeyboardProductId = 0x4B01;
 std::span<const DeviceIdentity> SimulatedDeviceRows();
 bool IsSimulatedPath(std::string_view path);
 

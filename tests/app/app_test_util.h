@@ -53,6 +53,7 @@ class MainWindowFixture : public ::testing::Test {
     demo.Unplug("mouse");
     demo.Unplug("pad");
     demo.Unplug("headset");
+    demo.Unplug("keyboard");
     services.backend = demo.Backend();
     services.createTray = false;
   }

@@ -39,8 +39,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program with args; its standard error goes to a file of the temporary home.
-  pid_t Start(const std::vector<std::string>& args) {
-    std::vector<std::string> all{kProgram};
+  pid_t Start(const std::vector<std::string>& args, const std::string& program = kProgram) {
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -62,7 +62,7 @@ class ProgramTest : public ::testing::Test {
     posix_spawnattr_setsigdefault(&attributes, &ending);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, &attributes, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
@@ -233,6 +233,36 @@ TEST_F(ProgramTest, TerminationSignalsEndTheProgramCleanly) {
     }
     EXPECT_GE(documents, 8) << "a profile list and a profile per kind";
   }
+}
+
+// A program copied away from its skin cannot show anything: it says what it misses and its
+// exit status says it did not run.
+TEST_F(ProgramTest, AMissingSkinEndsTheStartWithAnError) {
+  const std::filesystem::path moved = home.Root() / "moved";
+  std::filesystem::create_directories(moved);
+  std::filesystem::copy_file(kProgram, moved / "vantor-t518");
+  const pid_t pid = Start({"--demo", "--screenshot", "never.png"}, (moved / "vantor-t518").string());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid, 10000), 3);
+  EXPECT_NE(Errors().find("cannot start: the skin's resource index"), std::string::npos) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(home.Root() / "never.png"));
+}
+
+// What a killed save left in the data folders goes at the next start; the files themselves stay.
+TEST_F(ProgramTest, TheStartSweepsTemporaryFilesOfKilledSaves) {
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const std::filesystem::path kindFolder = DataFolder() / "mouse";
+  std::filesystem::create_directories(kindFolder);
+  const std::filesystem::path stale = kindFolder / (".ProfileList.ini.tmp-" + std::to_string(ended) + "-3");
+  std::ofstream(stale) << "[half a list";
+  std::ofstream(kindFolder / "notes.txt") << "the user's";
+  const pid_t pid = Start({"--demo", "--screenshot", "shot.png", "--screenshot-delay", "0"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(Wait(pid, 20000), 0);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(std::filesystem::exists(kindFolder / "notes.txt"));
 }
 
 TEST_F(ProgramTest, BadArgumentsAreRefusedWithUsage) {

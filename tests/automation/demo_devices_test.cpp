@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 #include "sim/demo.h"
 #include "sim/sim_headset.h"
+#include "sim/sim_keyboard.h"
 #include "sim/sim_mouse.h"
 #include "sim/sim_pad.h"
+#include "transport/device_identity.h"
+#include "transport/report_channel.h"
 
 namespace vantor {
 namespace {
@@ -28,13 +33,17 @@ TEST(DemoDevices, StartWithEveryDevicePlugged) {
   EXPECT_TRUE(demo.IsPlugged("mouse"));
   EXPECT_TRUE(demo.IsPlugged("pad"));
   EXPECT_TRUE(demo.IsPlugged("headset"));
+  EXPECT_TRUE(demo.IsPlugged("keyboard"));
   EXPECT_EQ(demo.Backend()->DeviceAs<SimMouse>(kDemoMouseName), demo.Mouse());
   EXPECT_EQ(demo.Backend()->DeviceAs<SimMousePad>(kDemoPadName), demo.Pad());
   EXPECT_EQ(demo.Backend()->DeviceAs<SimHeadset>(kDemoHeadsetName), demo.Headset());
+  EXPECT_EQ(demo.Backend()->DeviceAs<SimKeyboard>(kDemoKeyboardName), demo.Keyboard());
   EXPECT_GT(PathsOf(*demo.Backend(), kDemoMouseName), 0u);
   EXPECT_GT(PathsOf(*demo.Backend(), kDemoPadName), 0u);
   // The headset is one interface with one collection.
   EXPECT_EQ(PathsOf(*demo.Backend(), kDemoHeadsetName), 1u);
+  // The keyboard: a boot keyboard and the four collections of interface 1.
+  EXPECT_EQ(PathsOf(*demo.Backend(), kDemoKeyboardName), 5u);
 }
 
 TEST(DemoDevices, AReplugBringsBackTheSameDeviceWithItsMemory) {
@@ -67,13 +76,13 @@ TEST(DemoDevices, AReplugBringsBackTheSameDeviceWithItsMemory) {
 TEST(DemoDevices, RefusesUnknownKindsAndPlugsThatChangeNothing) {
   DemoDevices demo;
   EXPECT_FALSE(demo.Plug("mouse"));  // plugged already
-  EXPECT_FALSE(demo.Plug("keyboard"));
-  EXPECT_FALSE(demo.Unplug("keyboard"));
+  EXPECT_FALSE(demo.Plug("receiver"));
+  EXPECT_FALSE(demo.Unplug("receiver"));
   EXPECT_FALSE(demo.Unplug("mouse0"));  // kinds, not node names
-  EXPECT_FALSE(demo.IsPlugged("keyboard"));
+  EXPECT_FALSE(demo.IsPlugged("receiver"));
   ASSERT_TRUE(demo.Unplug("pad"));
   EXPECT_FALSE(demo.Unplug("pad"));
-  EXPECT_EQ(demo.Backend()->Nodes(), (std::vector<std::string>{"sim:/mouse0", "sim:/headset0"}));
+  EXPECT_EQ(demo.Backend()->Nodes(), (std::vector<std::string>{"sim:/mouse0", "sim:/headset0", "sim:/keyboard0"}));
   EXPECT_FALSE(DemoDevices::IsKind("Mouse"));
   EXPECT_TRUE(DemoDevices::IsKind("pad"));
   EXPECT_FALSE(DemoDevices::IsRegion("flash"));
@@ -109,7 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RegionCase{"pad", "leds2", std::nullopt}, RegionCase{"headset", "settings", 105},
                       RegionCase{"headset", "leds", 39}, RegionCase{"headset", "leds2", 39},
                       RegionCase{"headset", "keytable", std::nullopt}, RegionCase{"headset", "recoil", std::nullopt},
-                      RegionCase{"mouse", "flash", std::nullopt}, RegionCase{"keyboard", "info", std::nullopt},
+                      RegionCase{"keyboard", "settings", 125}, RegionCase{"keyboard", "info", 34},
+                      RegionCase{"keyboard", "keytable", 384}, RegionCase{"keyboard", "macros", 4096},
+                      RegionCase{"keyboard", "leds", 384}, RegionCase{"keyboard", "ledpos", 128},
+                      RegionCase{"keyboard", "colours", 1920}, RegionCase{"keyboard", "startlight", 1},
+                      RegionCase{"keyboard", "status", 6}, RegionCase{"keyboard", "recoil", std::nullopt},
+                      RegionCase{"keyboard", "leds2", std::nullopt}, RegionCase{"mouse", "ledpos", std::nullopt},
+                      RegionCase{"pad", "colours", std::nullopt}, RegionCase{"headset", "startlight", std::nullopt},
+                      RegionCase{"mouse", "flash", std::nullopt}, RegionCase{"receiver", "info", std::nullopt},
                       RegionCase{"mouse0", "settings", std::nullopt}),
     [](const ::testing::TestParamInfo<RegionCase>& tc) {
       std::string name = std::string(tc.param.kind) + "_" + tc.param.region;
@@ -148,6 +164,48 @@ TEST(DemoDevices, RegionsShowTheModelsMemoryAtTheDocumentedOffsets) {
   ASSERT_TRUE(demo.Mouse()->SetKeyTable(std::vector<uint8_t>{0x10, 0x01, 0x00}));
   EXPECT_EQ(demo.Region("mouse", "keytable")->size(), 3u);
   EXPECT_EQ(demo.Region("mouse", "info")->at(5), 1);
+}
+
+TEST(DemoDevices, KeyboardRegionsFollowItsCommands) {
+  DemoDevices demo;
+  auto channel = std::make_unique<ReportChannel>(demo.Backend());
+  ASSERT_TRUE(channel->Open(MakeInterfacePath("sim:/keyboard0", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 4)));
+  // Settings: profile x 25 + byte.
+  const std::array<uint8_t, 2> effectAndBrightness = {7, 3};
+  ASSERT_EQ(channel->CmdWriteBlock(effectAndBrightness.data(), 2, 2 * 25 + 1), kResultOk);
+  const std::vector<uint8_t> settings = *demo.Region("keyboard", "settings");
+  EXPECT_EQ(settings[2 * 25 + 1], 7);
+  EXPECT_EQ(settings[2 * 25 + 2], 3);
+  // Colours: group x 3 x entries + position.
+  const std::array<uint8_t, 3> green = {0, 255, 0};
+  ASSERT_EQ(channel->CmdWriteIndexed(green.data(), 3, 4, 3 * SimKeyboard::kFactoryKeyEntries), kResultOk);
+  EXPECT_EQ(demo.Region("keyboard", "colours")->at(4 * 3 * 128 + 1), 255);
+  EXPECT_EQ(*demo.Region("keyboard", "ledpos"), SimKeyboard::FactoryLedPositions());
+  // The start-lighting count stops at 255.
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(channel->CmdCommand1C(), kResultOk);
+  EXPECT_EQ(demo.Keyboard()->StartLightingCount(), 256u);
+  EXPECT_EQ(*demo.Region("keyboard", "startlight"), std::vector<uint8_t>{255});
+}
+
+// Only the keyboard has keys that report, and only for entries its key table has.
+TEST(DemoDevices, PressKeyReachesTheKeyboardsConsumerControl) {
+  DemoDevices demo;
+  auto events = demo.Backend()->Open(
+      MakeInterfacePath("sim:/keyboard0", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 3),
+      HidAccess{true, true, true, false});
+  ASSERT_NE(events, nullptr);
+  EXPECT_TRUE(demo.PressKey("keyboard", 17, true));
+  EXPECT_TRUE(demo.PressKey("keyboard", 17, false));
+  std::vector<uint8_t> report;
+  const std::vector<std::vector<uint8_t>> expected = {{3, 0x11, 0x05}, {3, 0, 0}, {3, 0x11, 0x06}, {3, 0, 0}};
+  for (const auto& want : expected) {
+    ASSERT_EQ(events->Read(report, 0), HidIoStatus::Ok);
+    EXPECT_EQ(report, want);
+  }
+  EXPECT_FALSE(demo.PressKey("keyboard", SimKeyboard::kFactoryKeyEntries, true));
+  EXPECT_FALSE(demo.PressKey("mouse", 0, true));
+  ASSERT_TRUE(demo.Unplug("keyboard"));
+  EXPECT_FALSE(demo.PressKey("keyboard", 0, true));
 }
 
 }  // namespace

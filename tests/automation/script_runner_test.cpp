@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ExpectItemText", R"(expect rows item-text 2 "row 2")", nullptr},
                       LineCase{"ExpectVisible", "  expect title visible true  ", nullptr},
                       LineCase{"Wait", "wait 0", nullptr}, LineCase{"Plug", "plug mouse", nullptr},
-                      LineCase{"Unplug", "unplug pad", nullptr},
+                      LineCase{"Unplug", "unplug pad", nullptr}, LineCase{"PlugKeyboard", "plug keyboard", nullptr},
+                      LineCase{"PressSim", "press-sim keyboard 127 up", nullptr},
                       LineCase{"ExpectSimDecimal", "expect-sim mouse info 5 0c", nullptr},
                       LineCase{"ExpectSimHex", "expect-sim pad settings 0x1F 00 01Ff", nullptr},
                       LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr},
@@ -118,10 +119,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"ExpectExtraToken", "expect a text b c", "usage: expect CONTROL text VALUE"},
                       LineCase{"WaitNegative", "wait -5", "'-5' is not a number of milliseconds"},
                       LineCase{"WaitFraction", "wait 1.5", "'1.5'"}, LineCase{"WaitMissing", "wait", "usage: wait MS"},
-                      LineCase{"PlugUnknownKind", "plug keyboard", "unknown device kind 'keyboard'"},
+                      LineCase{"PlugUnknownKind", "plug receiver", "unknown device kind 'receiver'"},
                       LineCase{"UnplugNothing", "unplug", "usage: unplug KIND"},
                       LineCase{"SimUnknownRegion", "expect-sim mouse flash 0 00", "unknown memory region 'flash'"},
-                      LineCase{"SimUnknownKind", "expect-sim keyboard info 0 00", "unknown device kind 'keyboard'"},
+                      LineCase{"SimUnknownKind", "expect-sim receiver info 0 00", "unknown device kind 'receiver'"},
+                      LineCase{"PressSimUnknownKind", "press-sim tablet 1 down", "unknown device kind 'tablet'"},
+                      LineCase{"PressSimEntryTooBig", "press-sim keyboard 256 down", "entry '256' is not a number"},
+                      LineCase{"PressSimEntryNotDecimal", "press-sim keyboard 0x10 down", "entry '0x10'"},
+                      LineCase{"PressSimNeitherDownNorUp", "press-sim keyboard 1 press", "'press' is neither down nor up"},
+                      LineCase{"PressSimNoAction", "press-sim keyboard 1", "usage: press-sim KIND ENTRY down|up"},
                       LineCase{"SimHalfByte", "expect-sim mouse info 0 0", "'0' is not whole hex bytes"},
                       LineCase{"SimNotHex", "expect-sim mouse info 0 zz", "'zz' is not hex bytes"},
                       LineCase{"SimBadOffset", "expect-sim mouse info 0x 00", "offset '0x'"},
@@ -226,6 +232,10 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   }
   std::optional<std::vector<uint8_t>> SimRegion(const std::string& kind, const std::string& region) override {
     return devices.Region(kind, region);
+  }
+  bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
+    calls.push_back("PressSimKey " + kind + " " + std::to_string(entry) + (down ? " down" : " up"));
+    return devices.PressKey(kind, entry, down);
   }
   void Quit() override { calls.push_back("Quit"); }
   void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
@@ -481,6 +491,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "could not unplug the mouse (is it plugged?)"},
         HostCallCase{"ScreenshotUnwritable", "screenshot /nonexistent-folder/shot.png",
                      {"Screenshot /nonexistent-folder/shot.png"}, "could not write /nonexistent-folder/shot.png"},
+        HostCallCase{"PressSim", "press-sim keyboard 0 down\npress-sim keyboard 127 up",
+                     {"PressSimKey keyboard 0 down", "PressSimKey keyboard 127 up"}, ""},
+        HostCallCase{"PressSimBeyondTheKeyTable", "press-sim keyboard 128 down", {"PressSimKey keyboard 128 down"},
+                     "the keyboard could not report entry 128 (is it plugged, does its key table have the entry?)"},
+        HostCallCase{"PressSimOnAKindWithoutKeys", "press-sim mouse 0 down", {"PressSimKey mouse 0 down"},
+                     "the mouse could not report entry 0 (is it plugged, does its key table have the entry?)"},
         HostCallCase{"ChooseFile", "choose-file /tmp/a.json\nchoose-file \"\"", {"QueueFileChoice /tmp/a.json", "QueueFileChoice "}, ""},
         // A malformed line reaches nothing.
         HostCallCase{"MalformedWait", "wait soon", {}, "'soon' is not a number of milliseconds"},

@@ -159,5 +159,68 @@ TEST(KeepUnusableFile, MovesOnlyFilesWithContentAside) {
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"broken.Json.bak", "empty.Json"}));
 }
 
+// The owner is read only from names shaped as the writer shapes its temporary files.
+TEST(TemporaryFileOwner, ReadsThePidOfTheWritersNamesOnly) {
+  const struct {
+    const char* name;
+    int owner;
+  } cases[] = {
+      {".mouse.Json.tmp-4242-0", 4242},
+      {".ProfileList.ini.tmp-7-15", 7},
+      {".a.tmp-1-2.tmp-99-3", 99},  // a file whose own name holds the mark
+      {"mouse.Json.tmp-4242-0", 0},  // not hidden: a user's file
+      {"..tmp-4242-0", 0},           // no base name
+      {".mouse.Json.tmp-4242-", 0},
+      {".mouse.Json.tmp--0", 0},
+      {".mouse.Json.tmp-42a-0", 0},
+      {".mouse.Json.tmp-4242-0x", 0},
+      {".mouse.Json.tmp-0-0", 0},
+      {".mouse.Json.tmp-99999999999999999999-0", 0},
+      {".mouse.Json", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name), c.owner) << c.name;
+}
+
+// The sweep removes what killed saves left, and nothing a live writer or the user owns.
+TEST(SweepStaleTemporaries, RemovesOnlyTheFilesOfEndedWriters) {
+  TempFolder folder;
+  // A process that has ended, and one that still runs.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  const auto temporary = [](const std::string& base, pid_t pid) {
+    return "." + base + ".tmp-" + std::to_string(pid) + "-0";
+  };
+  namespace fs = std::filesystem;
+  fs::create_directories(folder.File("mouse/macros/deep/deeper"));
+  WriteText(folder.File("mouse.Json"), kOld);
+  WriteText(folder.File(temporary("mouse.Json", ended)), "torn");
+  WriteText(folder.File(temporary("main.ini", running)), "being written");
+  WriteText(folder.File(temporary("own.Json", getpid())), "ours");
+  WriteText(folder.File("mouse/" + temporary("ProfileList.ini", ended)), "torn");
+  WriteText(folder.File("mouse/macros/deep/" + temporary("m.macro", ended)), "torn");
+  WriteText(folder.File("mouse/macros/deep/deeper/" + temporary("too.deep", ended)), "torn");
+  fs::create_symlink(folder.File("mouse.Json"), folder.File(temporary("link", ended)));
+  fs::create_directory(folder.File(temporary("folder", ended)));
+
+  EXPECT_EQ(SweepStaleTemporaries(folder.Path(), 4), 3u);
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{temporary("folder", ended), temporary("link", ended),
+                                                      temporary("main.ini", running),
+                                                      temporary("own.Json", getpid()), "mouse", "mouse.Json"}));
+  EXPECT_EQ(ReadText(folder.File("mouse.Json")), kOld);
+  EXPECT_FALSE(fs::exists(folder.File("mouse/" + temporary("ProfileList.ini", ended))));
+  EXPECT_FALSE(fs::exists(folder.File("mouse/macros/deep/" + temporary("m.macro", ended))));
+  EXPECT_TRUE(fs::exists(folder.File("mouse/macros/deep/deeper/" + temporary("too.deep", ended))));
+  EXPECT_EQ(SweepStaleTemporaries(folder.File("missing")), 0u);
+}
+
 }  // namespace
 }  // namespace vantor

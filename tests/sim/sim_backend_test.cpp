@@ -68,9 +68,15 @@ TEST(SimBackend, EnumeratesEveryCollectionOfEveryInterface) {
       "sim:/pad0#vid_1a2b&pid_1004&mi_01&col03",
       "sim:/pad0#vid_1a2b&pid_1004&mi_01&col04",
       "sim:/headset0#vid_1a2b&pid_6533&mi_03",
+      "sim:/keyboard0#vid_1a2b&pid_4b01&mi_00",
+      "sim:/keyboard0#vid_1a2b&pid_4b01&mi_01&col01",
+      "sim:/keyboard0#vid_1a2b&pid_4b01&mi_01&col02",
+      "sim:/keyboard0#vid_1a2b&pid_4b01&mi_01&col03",
+      "sim:/keyboard0#vid_1a2b&pid_4b01&mi_01&col04",
   };
   EXPECT_EQ(paths, expected);
-  EXPECT_EQ(backend->Nodes(), (std::vector<std::string>{"sim:/mouse0", "sim:/pad0", "sim:/headset0"}));
+  EXPECT_EQ(backend->Nodes(),
+            (std::vector<std::string>{"sim:/mouse0", "sim:/pad0", "sim:/headset0", "sim:/keyboard0"}));
   EXPECT_NE(backend->DeviceAs<SimMouse>("mouse0"), nullptr);
   EXPECT_NE(backend->DeviceAs<SimMousePad>("sim:/pad0"), nullptr);
   EXPECT_EQ(backend->DeviceAs<SimMousePad>("mouse0"), nullptr);
@@ -78,7 +84,7 @@ TEST(SimBackend, EnumeratesEveryCollectionOfEveryInterface) {
   ASSERT_TRUE(backend->Unplug("mouse0"));
   paths.clear();
   ASSERT_TRUE(backend->Enumerate(paths));
-  ASSERT_EQ(paths.size(), 6u);
+  ASSERT_EQ(paths.size(), 11u);
   EXPECT_EQ(paths[0], "sim:/pad0#vid_1a2b&pid_1004&mi_00");
 }
 

@@ -10,17 +10,32 @@
 namespace vantor {
 namespace {
 
-TEST(SimDescriptors, InterfaceZeroIsABootMouse) {
-  std::string error;
-  auto parsed = ParseReportDescriptor(SimBootMouseDescriptor(), &error);
-  ASSERT_TRUE(parsed) << error;
-  EXPECT_FALSE(parsed->usesReportIds);
-  ASSERT_EQ(parsed->collections.size(), 1u);
-  const HidCollection& mouse = parsed->collections[0];
-  EXPECT_EQ(mouse.usagePage, 0x01);
-  EXPECT_EQ(mouse.usage, 0x02);
-  EXPECT_EQ(mouse.caps.inputReportByteLength, kSimMouseInputLength + 1);  // + the absent ID byte
-  EXPECT_EQ(mouse.caps.outputReportByteLength, 0);
+// Interface 0 of the mouse and the pad is a boot mouse, of the keyboard a boot keyboard.
+TEST(SimDescriptors, InterfaceZeroIsABootDevice) {
+  struct Case {
+    const char* what;
+    const std::vector<uint8_t>& descriptor;
+    uint16_t usage;
+    size_t input, output;
+  };
+  const Case cases[] = {
+      {"mouse", SimBootMouseDescriptor(), 0x02, kSimMouseInputLength, 0},
+      {"keyboard", SimBootKeyboardDescriptor(), 0x06, kSimBootKeyboardInputLength, kSimBootKeyboardOutputLength},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    auto parsed = ParseReportDescriptor(c.descriptor, &error);
+    ASSERT_TRUE(parsed) << error;
+    EXPECT_FALSE(parsed->usesReportIds);
+    ASSERT_EQ(parsed->collections.size(), 1u);
+    const HidCollection& boot = parsed->collections[0];
+    EXPECT_EQ(boot.usagePage, 0x01);
+    EXPECT_EQ(boot.usage, c.usage);
+    // Lengths count the absent ID byte.
+    EXPECT_EQ(boot.caps.inputReportByteLength, c.input + 1);
+    EXPECT_EQ(boot.caps.outputReportByteLength, c.output == 0 ? 0 : c.output + 1);
+  }
 }
 
 TEST(SimDescriptors, InterfaceOneHasFourCollectionsInOrder) {

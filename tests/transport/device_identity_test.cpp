@@ -154,31 +154,56 @@ TEST(SupportedDevices, TheShippedTableIsUnchanged) {
   }
 }
 
-// The simulated headset's row binds the simulator's headset and nothing real: the same identity
-// on a hidraw node is not taken.
+// The simulated rows bind the simulator's headset and keyboard and nothing real: the same
+// identity on a hidraw node is not taken.
 TEST(Binding, SimulatedRowsBindOnlySimulatedPaths) {
-  struct Case {
+  struct Interface {
+    const char* what;
+    uint16_t productId, interfaceNumber, collection, usagePage, usage;
+    size_t entry;  // after the shipped rows
+    DeviceKind kind;
+    InterfaceRole role;
+  };
+  const Interface interfaces[] = {
+      {"headset", kSimulatedHeadsetProductId, 3, 0, 0x000C, 0x0001, kSupportedDeviceCount, DeviceKind::Headset,
+       InterfaceRole::Command},
+      {"keyboard command", kSimulatedKeyboardProductId, 1, 4, 0xFF1C, 0x0092, kSupportedDeviceCount + 1,
+       DeviceKind::Keyboard, InterfaceRole::Command},
+      {"keyboard consumer control", kSimulatedKeyboardProductId, 1, 3, 0x000C, 0x0001, kSupportedDeviceCount + 2,
+       DeviceKind::Keyboard, InterfaceRole::ConsumerControl},
+  };
+  struct Node {
     std::string node;
     bool binds;
   };
-  const Case cases[] = {{"sim:/headset0", true}, {"/dev/hidraw4", false}, {"/dev/sim:/x", false}};
-  for (const Case& c : cases) {
-    auto entries = MakeDeviceEntries();
-    const std::string path = MakeInterfacePath(c.node, MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0);
-    EXPECT_EQ(PathMayBind(path, entries), c.binds) << path;
-    DeviceIdentity candidate = Opened(path, 0x000C, 0x0001);
-    const std::optional<size_t> index = BindOpenedInterface(candidate, path, entries);
-    EXPECT_EQ(index.has_value(), c.binds) << path;
-    if (!index) continue;
-    EXPECT_EQ(*index, kSupportedDeviceCount);  // after the shipped rows
-    EXPECT_EQ(candidate.kind, DeviceKind::Headset);
-    EXPECT_EQ(candidate.role, InterfaceRole::Command);
-    // A second simulated headset waits for the first, as any row's device does.
-    const std::string second = MakeInterfacePath("sim:/headset1", MAKER_VENDOR_ID, kSimulatedHeadsetProductId, 3, 0);
-    EXPECT_FALSE(PathMayBind(second, entries));
+  const Node nodes[] = {{"sim:/dev0", true}, {"/dev/hidraw4", false}, {"/dev/sim:/x", false}};
+  for (const Interface& i : interfaces) {
+    for (const Node& n : nodes) {
+      auto entries = MakeDeviceEntries();
+      const std::string path = MakeInterfacePath(n.node, MAKER_VENDOR_ID, i.productId, i.interfaceNumber, i.collection);
+      SCOPED_TRACE(std::string(i.what) + " " + path);
+      EXPECT_EQ(PathMayBind(path, entries), n.binds);
+      DeviceIdentity candidate = Opened(path, i.usagePage, i.usage);
+      const std::optional<size_t> index = BindOpenedInterface(candidate, path, entries);
+      EXPECT_EQ(index.has_value(), n.binds);
+      if (!index) continue;
+      EXPECT_EQ(*index, i.entry);
+      EXPECT_EQ(candidate.kind, i.kind);
+      EXPECT_EQ(candidate.role, i.role);
+      // A second simulated device of the kind waits for the first, as any row's device does.
+      const std::string second = MakeInterfacePath("sim:/dev1", MAKER_VENDOR_ID, i.productId, i.interfaceNumber,
+                                                   i.collection);
+      EXPECT_FALSE(PathMayBind(second, entries));
+    }
   }
-  // The simulator's interfaces still bind the shipped rows (the demo mouse and pad).
+  // The keyboard's other interfaces and a usage its row does not name are not taken.
   auto entries = MakeDeviceEntries();
+  EXPECT_FALSE(PathMayBind(MakeInterfacePath("sim:/kb", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 0, 0), entries));
+  EXPECT_FALSE(PathMayBind(MakeInterfacePath("sim:/kb", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 1), entries));
+  const std::string command = MakeInterfacePath("sim:/kb", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 4);
+  DeviceIdentity wrongUsage = Opened(command, 0x000C, 0x0001);
+  EXPECT_FALSE(BindOpenedInterface(wrongUsage, command, entries));
+  // The simulator's interfaces still bind the shipped rows (the demo mouse and pad).
   EXPECT_TRUE(PathMayBind(MakeInterfacePath("sim:/pad0", MAKER_VENDOR_ID, 0x1004, 1, 4), entries));
 }
 
