@@ -135,6 +135,7 @@ TEST_F(ProgramTest, ScriptsPassAndFailByTheirExpects) {
       {"headset.script", 0, {}},
       {"macros.script", 0, {}},
       {"recoil.script", 0, {}},
+      {"keyboard.script", 0, {}},
       {"failing.script", 1, {"failing.script:3:", "failing.script:4:"}},
   };
   for (const Case& c : cases) {
