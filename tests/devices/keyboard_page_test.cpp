@@ -80,6 +80,9 @@ const Request kBeginRequest{kBegin, 0, 0};
 const Request kEndRequest{kEnd, 0, 0};
 const std::vector<Request> kSettingsWrite{kBeginRequest, {kWriteSettings, 25, 0}, kEndRequest};
 
+// An LED's colour without its brightness, which the light thread sets as the effect goes.
+Rgb ColourOf(const LedColor& c) { return {c.red, c.green, c.blue}; }
+
 std::string Text(const char* id) { return ui::CResourceManager::GetInstance()->GetText(id).GetData(); }
 
 class KeyboardPageTest : public MainWindowFixture {
@@ -354,10 +357,10 @@ TEST_F(KeyboardPageTest, KeysAreColouredOnlyInTheCustomColourEffectAndSentOnlyWi
   ChooseMode(3);  // static: the frame stays as it is
   Send("click", "color_option_0");  // red
   const std::string file = JsonFile::Read(Page()->GetProfileFile()).toStyledString();
-  const LedColor before = Page()->GetLedColor(5);
+  const Rgb before = ColourOf(Page()->GetLedColor(5));
   Keyboard().ClearRequestLog();
   Page()->SetCustomKeyColor(5);
-  EXPECT_EQ(Page()->GetLedColor(5), before);
+  EXPECT_EQ(ColourOf(Page()->GetLedColor(5)), before);
   EXPECT_TRUE(Requests(Keyboard().RequestLog()).empty());
   EXPECT_EQ(JsonFile::Read(Page()->GetProfileFile()).toStyledString(), file);
 
@@ -372,6 +375,48 @@ TEST_F(KeyboardPageTest, KeysAreColouredOnlyInTheCustomColourEffectAndSentOnlyWi
   EXPECT_EQ(Page()->GetLedColor(5).green, 0);
   EXPECT_TRUE(Requests(Keyboard().RequestLog()).empty());
   EXPECT_EQ(JsonFile::Read(Page()->GetProfileFile()).toStyledString(), inEight);
+}
+
+// A rubber band over the picture: on the lighting tab every selected key is coloured with one
+// write of the group; on the key tab the first selected key is the one the key panel edits.
+TEST_F(KeyboardPageTest, ASelectionColoursOrPicksKeys) {
+  OpenWithKeyboard();
+  ChooseMode(8);
+  Send("click", "color_option_6");  // magenta
+  ChooseGroup(0);
+  for (int key : {30, 31, 32}) Page()->GetKeyControl(key)->SetSelected(true);
+  Page()->GetKeyControl(18)->SetSelected(true);  // hidden: this keyboard has no such key
+  const Rgb hidden = ColourOf(Page()->GetLedColor(18));
+  const Rgb beside = ColourOf(Page()->GetLedColor(29));
+  Keyboard().ClearRequestLog();
+  Send("click_select_end", CBrevinKeyboardDevice::kPictureName);
+  EXPECT_EQ(Requests(Keyboard().RequestLog()), Chunks(kWriteColours, 3 * kEntries, 0));
+  for (int key : {30, 31, 32}) {
+    EXPECT_EQ(Page()->GetLedColor(key).red, 255) << key;
+    EXPECT_EQ(Page()->GetLedColor(key).green, 0) << key;
+    EXPECT_EQ(Page()->GetLedColor(key).blue, 255) << key;
+  }
+  EXPECT_EQ(ColourOf(Page()->GetLedColor(18)), hidden);
+  EXPECT_EQ(ColourOf(Page()->GetLedColor(29)), beside);
+
+  Page()->SetFunctionSwitch(2);
+  Keyboard().ClearRequestLog();
+  Send("click_select_end", CBrevinKeyboardDevice::kPictureName);
+  EXPECT_EQ(Page()->GetSelectedKey(), 30);
+  EXPECT_TRUE(Requests(Keyboard().RequestLog()).empty());
+}
+
+// A key doing something else than from the factory carries the key-set mark.
+TEST_F(KeyboardPageTest, ReassignedKeysAreMarked) {
+  OpenWithKeyboard();
+  EXPECT_TRUE(Page()->GetKeyControl(64)->IsKeySetMarkHidden());
+  KeyAssignment a = Page()->GetKeyAssignments()[64];
+  a.current = {0x20, 0x00, 0x05};
+  Page()->StoreKeyAssignment(64, a);
+  EXPECT_FALSE(Page()->GetKeyControl(64)->IsKeySetMarkHidden());
+  a.current = a.defaultCode;
+  Page()->StoreKeyAssignment(64, a);
+  EXPECT_TRUE(Page()->GetKeyControl(64)->IsKeySetMarkHidden());
 }
 
 // Fill and clear colour every key; the chosen group keeps them, the keyboard is not told.
