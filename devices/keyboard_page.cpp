@@ -66,6 +66,7 @@ KeyboardController& CBrevinKeyboardDevice::Controller() {
   if (!controller_ || controllerChannel_ != &PrimaryChannel()) {
     controller_ = std::make_unique<KeyboardController>(PrimaryChannel());
     controllerChannel_ = &PrimaryChannel();
+    threadController_.store(controller_.get(), std::memory_order_release);
   }
   return *controller_;
 }
@@ -133,8 +134,9 @@ void CBrevinKeyboardDevice::RepairMacroKeys() {
 }
 
 bool CBrevinKeyboardDevice::PushLightFrame(std::span<const LedColor> frame) {
-  if (!primary_ || PrimaryChannel().ReceiverMode()) return false;
-  return Controller().StreamFrame(frame);
+  KeyboardController* keyboard = threadController_.load(std::memory_order_acquire);
+  if (!keyboard || PrimaryChannel().ReceiverMode()) return false;
+  return keyboard->StreamFrame(frame);
 }
 
 void CBrevinKeyboardDevice::OnDeviceUsage(uint16_t usage) {
@@ -146,8 +148,10 @@ void CBrevinKeyboardDevice::OnDeviceUsage(uint16_t usage) {
 }
 
 void CBrevinKeyboardDevice::OnKeyEvent(int entry, int state) {
-  if (!primary_) return;
-  const std::optional<int> key = Controller().EntryToPageKey(entry);
+  // Keys pressed before the first ready have no page keys yet.
+  const KeyboardController* keyboard = threadController_.load(std::memory_order_acquire);
+  if (!keyboard) return;
+  const std::optional<int> key = keyboard->EntryToPageKey(entry);
   if (!key) return;
   (void)state;
 }

@@ -5,6 +5,7 @@
 // the keyboard reports. What goes over the wire is KeyboardController's; the page keeps the
 // document, the views and the custom colour groups.
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,6 +119,9 @@ class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboard
 
   std::unique_ptr<KeyboardController> controller_;
   const ReportChannel* controllerChannel_ = nullptr;
+  // The controller as the light and sync threads see it: made on the UI thread before either
+  // needs it, and replaced only with the backend, while both threads are stopped.
+  std::atomic<KeyboardController*> threadController_{nullptr};
   std::vector<KeyAssignment> keys_;
   KeyboardSystemSettings system_;
   // The effect last applied, to see the custom colour effect being entered.
