@@ -173,7 +173,18 @@ class CountingBackend final : public HidBackend {
   bool OwnsPath(std::string_view path) const override { return inner_->OwnsPath(path); }
   std::shared_ptr<HidConnection> Open(std::string_view path, const HidAccess& access,
                                       std::string* error) override {
-    return inner_->Open(path, access, error);
+    std::string reason;
+    auto connection = inner_->Open(path, access, &reason);
+    if (!connection) {
+      std::lock_guard hold(lock_);
+      refusedOpens.push_back(reason);
+    }
+    if (error != nullptr) *error = reason;
+    return connection;
+  }
+  std::vector<std::string> RefusedOpens() const {
+    std::lock_guard hold(lock_);
+    return refusedOpens;
   }
   bool IsPresent(std::string_view path) override { return inner_->IsPresent(path); }
   std::unique_ptr<HidChangeMonitor> MonitorChanges(Clock& clock) override {
@@ -186,6 +197,8 @@ class CountingBackend final : public HidBackend {
 
  private:
   std::shared_ptr<HidBackend> inner_;
+  mutable std::mutex lock_;
+  std::vector<std::string> refusedOpens;
 };
 
 struct WatcherEvent {
@@ -207,6 +220,7 @@ class Probe {
         CheckMouseChannel();
         CheckPadChannel();
         CheckConsumerCollections();
+        CheckBootMouseReport();
         CheckReportRequests();
         CheckPlugCycles();
       }
@@ -368,6 +382,16 @@ class Probe {
 
   void StopWatcher() {
     if (watcher_) tap_.Check(watcherSlot_.Stop(), "the device watcher stops within its grace");
+  }
+
+  // "removed 2, arrived 3 ..." for the events from index first on.
+  std::string DescribeEvents(size_t first) const {
+    std::string text;
+    for (size_t i = first; i < events_.size(); ++i) {
+      text += (events_[i].message == WM_DEVICE_ARRIVED ? "arrived " : "removed ") +
+              std::to_string(events_[i].entry) + " ";
+    }
+    return text.empty() ? "no event" : text;
   }
 
   // The path of the latest arrival of entry, or empty.
@@ -573,6 +597,39 @@ class Probe {
     }
   }
 
+  // A report of an interface without report IDs comes from hidraw without an ID byte; the
+  // collection's reader puts the 0 in front and decodes it.
+  void CheckBootMouseReport() {
+    const std::string node = NodeOfPhys(mouse_.interfaces[kSimBootMouseInterface]->Identity().phys);
+    HidDevice pointer(counting_);
+    if (!tap_.Check(pointer.Open(node + "#" + MakeIdentitySuffix(MAKER_VENDOR_ID, SimMouse::kProductId,
+                                                                 kSimBootMouseInterface, 0),
+                                 true, false, true, false),
+                    "mouse interface 0 opens", pointer.LastError())) {
+      return;
+    }
+    // Button 1, X +5, Y -5, wheel +1.
+    const std::vector<uint8_t> sent = {0x01, 0x05, 0x00, 0xFB, 0xFF, 0x01};
+    std::vector<uint8_t> got(kSimMouseInputLength + 1);
+    uint32_t length = 0;
+    const bool emitted = mouse_.model->EmitInput(kSimBootMouseInterface, sent);
+    const bool read = pointer.ReadReport(static_cast<uint32_t>(got.size()), length, got.data(),
+                                         static_cast<int>(kWaitMs));
+    std::vector<uint8_t> expected = {0x00};
+    expected.insert(expected.end(), sent.begin(), sent.end());
+    tap_.Check(emitted && read && length == expected.size() && got == expected,
+               "boot mouse report read with a 0 report ID in front", Hex(got));
+    std::vector<int32_t> values;
+    if (pointer.UnpackInputReport(got.data(), length)) {
+      for (const HidDataItem& item : pointer.InputItems()) {
+        if (!item.isButton) values.push_back(item.scaledValue);
+      }
+    }
+    std::string detail;
+    for (int32_t v : values) detail += std::to_string(v) + " ";
+    tap_.Check(values == std::vector<int32_t>{5, -5, 1}, "its X, Y and wheel decode", detail);
+  }
+
   // Requests made through the node's ioctls: an output report reaches the model (the kernel
   // hands it over as an output event, not as a SET_REPORT); feature requests, which the models do
   // not know, come back refused instead of waiting out the kernel's time-out.
@@ -608,6 +665,7 @@ class Probe {
   void CheckPlugCycles() {
     std::vector<double> arrivalMs;
     bool removalsRight = true;
+    int removalsAcrossPasses = 0;
     bool arrivalsRight = true;
     std::string detail;
     for (int cycle = 0; cycle < kPlugCycles; ++cycle) {
@@ -619,15 +677,18 @@ class Probe {
         break;
       }
       const bool removed = loop_.RunUntil([&] { return events_.size() >= beforeUnplug + 2; }, kWaitMs);
-      const bool removedInOrder =
+      // Entry order holds within one pass; the kernel removes the two interfaces one after the
+      // other, and a pass that one removal started may find the other half done.
+      const bool bothRemoved =
           removed && events_.size() == beforeUnplug + 2 &&
           events_[beforeUnplug].message == WM_DEVICE_REMOVED &&
-          events_[beforeUnplug].entry == kMouseCommandEntry &&
           events_[beforeUnplug + 1].message == WM_DEVICE_REMOVED &&
-          events_[beforeUnplug + 1].entry == kMouseConsumerEntry;
-      if (!removedInOrder) {
+          std::minmax(events_[beforeUnplug].entry, events_[beforeUnplug + 1].entry) ==
+              std::minmax(kMouseCommandEntry, kMouseConsumerEntry);
+      if (bothRemoved && events_[beforeUnplug].entry != kMouseCommandEntry) ++removalsAcrossPasses;
+      if (!bothRemoved) {
         removalsRight = false;
-        detail = "cycle " + std::to_string(cycle) + ": removals not as expected";
+        detail = "cycle " + std::to_string(cycle) + ": " + DescribeEvents(beforeUnplug);
         break;
       }
 
@@ -646,14 +707,15 @@ class Probe {
           kWaitMs);
       if (!arrived || events_.size() != beforePlug + 2) {
         arrivalsRight = false;
-        detail = "cycle " + std::to_string(cycle) + ": " + std::to_string(events_.size() - beforePlug) +
-                 " events after the plug";
+        detail = "cycle " + std::to_string(cycle) + ": " + DescribeEvents(beforePlug);
         break;
       }
       arrivalMs.push_back(std::chrono::duration<double, std::milli>(
                               events_.back().when - plugged).count());
     }
-    tap_.Check(removalsRight, "each unplug is reported for entry 2, then entry 3", detail);
+    tap_.Check(removalsRight, "each unplug is reported once for both mouse entries", detail);
+    tap_.Note(std::to_string(removalsAcrossPasses) +
+              " unplug(s) reported entry 3 before entry 2 (removal seen across two passes)");
     tap_.Check(arrivalsRight && arrivalMs.size() == kPlugCycles,
                "each plug is reported once for both mouse entries", detail);
     const bool padUntouched = std::none_of(events_.begin() + 4, events_.end(), [](const WatcherEvent& e) {
@@ -669,6 +731,10 @@ class Probe {
                     sorted.size(), sorted.back(), sorted[sorted.size() / 2], sorted.front());
       tap_.Note(line);
     }
+    // A node the kernel announces may refuse its first open for a moment; the watcher retries.
+    const std::vector<std::string> refused = counting_->RefusedOpens();
+    tap_.Note(std::to_string(refused.size()) + " open(s) refused during the plugging" +
+              (refused.empty() ? std::string() : ", first: " + refused.front()));
 
     // The node of the last plugging is the mouse's command collection again.
     ReportChannel channel(counting_);
