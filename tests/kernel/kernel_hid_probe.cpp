@@ -279,10 +279,10 @@ class Probe {
     }
     size_t expectedCount = 0;
     for (PlayedDevice* device : {&mouse_, &pad_}) {
-      for (auto& played : device->interfaces) {
-        const UhidIdentity& id = played->Identity();
+      for (size_t k = 0; k < device->interfaces.size(); ++k) {
+        const UhidIdentity& id = device->interfaces[k]->Identity();
         const std::string node = NodeOfPhys(id.phys);
-        const uint16_t interfaceNumber = static_cast<uint16_t>(id.phys.back() - '0');
+        const uint16_t interfaceNumber = device->model->Interfaces()[k].number;
         const auto descriptor = ParseReportDescriptor(id.reportDescriptor);
         const size_t collections = descriptor ? descriptor->collections.size() : 0;
         std::vector<std::string> expected;
