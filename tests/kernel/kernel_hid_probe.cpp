@@ -8,21 +8,28 @@
 #include <fcntl.h>
 #include <linux/hidraw.h>
 #include <linux/input.h>
+#include <linux/netlink.h>
+#include <sys/socket.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -200,6 +207,78 @@ class CountingBackend final : public HidBackend {
   mutable std::mutex lock_;
   std::vector<std::string> refusedOpens;
 };
+
+// The kernel's hotplug notices, each stamped by a thread of its own the moment it can be read
+// (the moment the watcher's own wait on the same notices ends), so that a plug's time splits into
+// the kernel's part (making the device and announcing its hidraw node: slow in an emulated
+// machine, a few milliseconds on real hardware) and the watcher's part (from that notice to the
+// arrival message).
+class UeventStamps {
+ public:
+  UeventStamps() {
+    fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+    if (fd_ < 0) return;
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = 1;  // the kernel's own notices
+    const timeval pace{0, 100'000};  // how soon the thread sees that it should stop
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &pace, sizeof pace) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~UeventStamps() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UeventStamps(const UeventStamps&) = delete;
+  UeventStamps& operator=(const UeventStamps&) = delete;
+
+  bool Ok() const { return fd_ >= 0; }
+  // The latest hidraw node notice read in [from, until], if any.
+  std::optional<SteadyTime::time_point> LatestHidrawAdd(SteadyTime::time_point from, SteadyTime::time_point until) {
+    const std::lock_guard lock(mutex_);
+    std::optional<SteadyTime::time_point> latest;
+    for (const auto when : hidrawAdds_) {
+      if (when >= from && when <= until && (!latest || when > *latest)) latest = when;
+    }
+    return latest;
+  }
+
+ private:
+  void Read() {
+    char text[8192];
+    while (!stop_) {
+      const ssize_t n = ::recv(fd_, text, sizeof text - 1, 0);
+      const auto when = SteadyTime::now();
+      if (n <= 0) continue;
+      const std::string_view header(text, ::strnlen(text, static_cast<size_t>(n)));
+      if (!header.starts_with("add@") || header.find("/hidraw/hidraw") == std::string_view::npos) continue;
+      const std::lock_guard lock(mutex_);
+      hidrawAdds_.push_back(when);
+    }
+  }
+
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::vector<SteadyTime::time_point> hidrawAdds_;
+  std::thread reader_;
+};
+
+// The worst, median and best of a set of times, for a note.
+std::string Spread(const std::string& what, std::vector<double> ms) {
+  if (ms.empty()) return what + ": none measured";
+  std::sort(ms.begin(), ms.end());
+  char line[200];
+  std::snprintf(line, sizeof line, "%s over %zu plugs: worst %.1f ms, median %.1f ms, best %.1f ms", what.c_str(),
+                ms.size(), ms.back(), ms[ms.size() / 2], ms.front());
+  return line;
+}
 
 struct WatcherEvent {
   uint32_t message = 0;
@@ -664,6 +743,9 @@ class Probe {
   // notices, and the pad stays bound throughout.
   void CheckPlugCycles() {
     std::vector<double> arrivalMs;
+    std::vector<double> kernelMs;
+    std::vector<double> watcherMs;
+    UeventStamps uevents;
     bool removalsRight = true;
     int removalsAcrossPasses = 0;
     bool arrivalsRight = true;
@@ -710,8 +792,12 @@ class Probe {
         detail = "cycle " + std::to_string(cycle) + ": " + DescribeEvents(beforePlug);
         break;
       }
-      arrivalMs.push_back(std::chrono::duration<double, std::milli>(
-                              events_.back().when - plugged).count());
+      const double arrival = std::chrono::duration<double, std::milli>(events_.back().when - plugged).count();
+      arrivalMs.push_back(arrival);
+      if (const auto announced = uevents.LatestHidrawAdd(plugged, events_.back().when)) {
+        kernelMs.push_back(std::chrono::duration<double, std::milli>(*announced - plugged).count());
+        watcherMs.push_back(std::chrono::duration<double, std::milli>(events_.back().when - *announced).count());
+      }
     }
     tap_.Check(removalsRight, "each unplug is reported once for both mouse entries", detail);
     tap_.Note(std::to_string(removalsAcrossPasses) +
@@ -722,15 +808,9 @@ class Probe {
       return e.entry == kPadCommandEntry || e.entry == kPadConsumerEntry;
     });
     tap_.Check(padUntouched, "the pad's entries stay bound through the mouse's plugging");
-    if (!arrivalMs.empty()) {
-      std::vector<double> sorted = arrivalMs;
-      std::sort(sorted.begin(), sorted.end());
-      char line[160];
-      std::snprintf(line, sizeof line,
-                    "plug-to-arrival over %zu plugs: worst %.1f ms, median %.1f ms, best %.1f ms",
-                    sorted.size(), sorted.back(), sorted[sorted.size() / 2], sorted.front());
-      tap_.Note(line);
-    }
+    tap_.Note(Spread("plug-to-arrival", arrivalMs));
+    tap_.Note(Spread("the kernel, until its last hidraw node notice before the arrival", kernelMs));
+    tap_.Note(Spread("the watcher, from that notice to the arrival message", watcherMs));
     // A node the kernel announces may refuse its first open for a moment; the watcher retries.
     const std::vector<std::string> refused = counting_->RefusedOpens();
     tap_.Note(std::to_string(refused.size()) + " open(s) refused during the plugging" +
