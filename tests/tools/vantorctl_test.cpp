@@ -18,7 +18,7 @@
 namespace vantor {
 namespace {
 
-const std::string kTool = VANTOR_BINARY_DIR "/tools/vantorctl";
+const std::string kTool = VANTOR_BINARY_DIR "/bin/vantorctl";
 const std::string kDefaultData = VANTOR_SOURCE_DIR "/DefaultData/";
 
 struct ToolRun {
