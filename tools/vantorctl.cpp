@@ -1,8 +1,12 @@
-// vantorctl: what the program stored, for people who script their setup.
+// vantorctl: what the program stored, and the devices themselves, for people who script their
+// setup or have no desktop.
 //   vantorctl profile show FILE --kind mouse|keyboard|MousePad|HD
 //   vantorctl profile list --kind mouse|keyboard|MousePad|HD
-// Output is JSON on standard output. Exit status 0 on success, 1 when nothing is stored yet,
-// 2 for bad input (a file that is not what was asked for, a wrong command line).
+//   vantorctl keys
+//   vantorctl device ... (tools/device_control.h)
+// Output is JSON on standard output (keys: CSV). Exit status 0 on success, 1 when nothing is
+// stored yet or a device is absent, refused or owned by the running program, 2 for bad input (a
+// file that is not what was asked for, a wrong command line).
 #include <json/json.h>
 
 #include <cstdio>
@@ -34,7 +38,8 @@ void PrintUsage(std::ostream& out) {
   out << "usage: vantorctl profile show FILE --kind mouse|keyboard|MousePad|HD\n"
          "       vantorctl profile list --kind mouse|keyboard|MousePad|HD\n"
          "       vantorctl keys\n"
-         "keys lists, as CSV, the functions a key can be given and their codes;\n"
+      << DeviceUsage()
+      << "keys lists, as CSV, the functions a key can be given and their codes;\n"
          "show prints the settings a profile document holds, as the program reads them;\n"
          "list prints the profiles of the kind in the user data folder\n"
          "($XDG_DATA_HOME, default ~/.local/share, then \""
