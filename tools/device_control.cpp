@@ -252,7 +252,7 @@ int ListDevices(const Arguments& args) {
 
 // --- Mouse and pad settings ------------------------------------------------------------------
 
-int EffectiveMacroCount(const std::string& folder, const ProfileKind& kind) {
+int MacroCount(const std::string& folder, const ProfileKind& kind) {
   const auto names = ReadMacroNames(folder + std::string(MacroLibraryFileName(kind.typeName)));
   return names ? static_cast<int>(names->size()) : 0;
 }
@@ -329,8 +329,16 @@ Json::Value PadMirrorJson(const PadController::Mirror& m) {
   return v;
 }
 
-// What a settings command changes in the document (after it was loaded); nothing for a command
-// that only shows. Returns an exit status for a value that does not fit, else nothing.
+// Whether the pad holds the lighting bytes that were sent (the others are the pad's own).
+bool PadTookLight(const PadController::Mirror& sent, const PadController::Mirror& got) {
+  for (size_t i : {1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
+    if (got[i] != sent[i]) return false;
+  }
+  return true;
+}
+
+// What a settings command did to the document it was given: whether it changed it (and the
+// device is to follow), or why the value does not fit this profile.
 struct Change {
   bool writes = false;
   std::string problem;
@@ -398,11 +406,8 @@ int RunPadLight(const Arguments& args, const std::function<Change(CBasicProfiled
   out["settings"]["light"] = LightJson(doc.GetLightInfo());
   out["device"] = PadMirrorJson(readBack.Settings());
   Print(out);
-  if (done.writes) {
-    const PadController::Mirror& got = readBack.Settings();
-    for (size_t i : {1u, 2u, 3u, 5u, 6u, 7u, 8u}) {
-      if (got[i] != sent[i]) return Fail("the mouse pad did not take the lighting; the profile holds it", kExitRefused);
-    }
+  if (done.writes && !PadTookLight(sent, readBack.Settings())) {
+    return Fail("the mouse pad did not take the lighting; the profile holds it", kExitRefused);
   }
   return kExitOk;
 }
@@ -679,7 +684,7 @@ int ApplyProfile(const Arguments& args, const ProfileKind& kind) {
     CMouseProfiledata doc;
     profiles.LoadSelected(doc);
     std::vector<KeyAssignment> keys = doc.GetKeyList();
-    RepairMacroKeys(keys, static_cast<size_t>(EffectiveMacroCount(profiles.List().Folder(), kind)));
+    RepairMacroKeys(keys, static_cast<size_t>(MacroCount(profiles.List().Folder(), kind)));
     doc.SetKeyList(keys);
     if (WriteMouseSettings(*mouse, doc) != 1) return Fail("the mouse is offline", kExitRefused);
     const auto macros = ReadMacroLibraryEvents(profiles.List().Folder(), MacroLibraryFileName(kind.typeName));
@@ -711,6 +716,9 @@ int ApplyProfile(const Arguments& args, const ProfileKind& kind) {
   out["settings"]["light"] = LightJson(doc.GetLightInfo());
   out["device"] = PadMirrorJson(readBack.Settings());
   Print(out);
+  if (!PadTookLight(pad->Settings(), readBack.Settings())) {
+    return Fail("the mouse pad did not take the lighting", kExitRefused);
+  }
   return kExitOk;
 }
 
