@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keys_lighting/model/key_tables.h"
+#include "profiles/model/light_library.h"
 #include "profiles/model/profile_document.h"
 #include "profiles/model/profile_list.h"
 #include "transport/device_identity.h"
@@ -52,9 +53,8 @@ std::string KeyFunctionNameKey(const KeyFunctionCode& code);
 std::span<const int> ReportRatesHz();
 std::optional<int> ReportRateIndexOfHz(int hz);
 
-// The user data folder's name of the kind's light library (the device table gives every kind
-// the same one).
-inline constexpr const char* kLightLibraryFileName = "zentik_light.config";
+// The file name of the kind's light library in its user data folder.
+inline const std::string kLightLibraryFileName = std::string(kUserLightLibraryName) + ".config";
 
 // A kind's profiles as its device page keeps them: the list in the user data folder (made, with
 // a first profile from the default document, when there is none yet) and the selected document.
