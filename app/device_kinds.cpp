@@ -2,6 +2,7 @@
 
 #include "controls/custom_controls.h"
 #include "devices/device_pages.h"
+#include "profiles/model/light_library.h"
 
 namespace vantor {
 
@@ -10,7 +11,7 @@ namespace {
 constexpr const char* kItemLayout = "XML/CustomControlXML/DeviceOption.xml";
 constexpr const char* kItemGroup = "tab_header_device";
 constexpr const char* kPowerSwitch = "device_power_switch";
-constexpr const char* kLightLibrary = "zentik_light";
+constexpr const char* kLightLibrary = kUserLightLibraryName;
 
 // The keyboard and the headset have entries that no device matches (vendor 0). Their pages are
 // prepared for the table's simulated rows instead, which only the simulator's keyboard and

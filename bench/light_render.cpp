@@ -1,5 +1,6 @@
 // The light engine's cost: one frame of each renderer for the mouse's 7, the pad's 15 and the
-// keyboard's 126 LEDs, and one Advance as the 50 ms frame push drives it (about three passes).
+// keyboard's 126 LEDs, one frame of each of the keyboard's own effects, and one Advance as the
+// 50 ms frame push drives it (about three passes).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -45,7 +46,28 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->ArgsProduct({benchmark::CreateDenseRange(0, 10, 1), {7, 15, 126}, {0, 1}});
 
-// Args: form (0 mouse, 1 pad, 2 headset), effect. The pad and headset carry per-LED effects.
+// Args: keyboard effect, multi-colour. One frame of the keyboard's own renderer; the reactive
+// effects with a key pressed every frame and eight held down.
+void BM_KeyboardFrame(benchmark::State& state) {
+  const int effect = static_cast<int>(state.range(0));
+  LightRenderer base(LightForm::Keyboard, kKeyboardLeds);
+  KeyboardRenderer keyboard;
+  base.SetInputs(Inputs(effect, static_cast<int>(state.range(1))));
+  keyboard.Prepare(base, effect);
+  keyboard.SetReactive(IsReactiveKeyboardEffect(effect));
+  for (int led = 40; led < 48; ++led) keyboard.KeyEvent(led, 1);
+  int key = 0;
+  for (auto _ : state) {
+    keyboard.KeyEvent(key = (key + 37) % kKeyboardLeds, 1);
+    keyboard.Render(base);
+    benchmark::DoNotOptimize(base.Frame().data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_KeyboardFrame)->ArgsProduct({{0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 25}, {0, 1}});
+
+// Args: form (0 mouse, 1 pad, 2 headset, 3 keyboard), effect. All but the mouse carry per-LED
+// effects.
 void BM_AdvanceOverAPush(benchmark::State& state) {
   const auto form = static_cast<LightForm>(state.range(0));
   const int effect = static_cast<int>(state.range(1));
@@ -85,7 +107,12 @@ BENCHMARK(BM_AdvanceOverAPush)
     ->Args({1, 0})   // pad wave
     ->Args({1, 7})   // pad ripple
     ->Args({1, 5})   // pad sequence
-    ->Args({2, 6});  // headset ripple single
+    ->Args({2, 6})   // headset ripple single
+    ->Args({3, 9})   // keyboard raindrops
+    ->Args({3, 5})   // keyboard edge ripple
+    ->Args({3, 6})   // keyboard staged show
+    ->Args({3, 13})  // keyboard group wave
+    ->Args({3, 26}); // keyboard sequence
 
 }  // namespace
 }  // namespace vantor

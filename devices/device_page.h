@@ -68,7 +68,7 @@ struct LightState {
   uint32_t word1 = 0;  // multi-colour flag | red << 8 | green << 16 | blue << 24
   uint32_t word2 = 0;  // reserved bytes, ZZCCLedMode << 24
   int Effect() const { return static_cast<int>(word0 & 0xFF); }
-  LightInputs Inputs() const { return LightInputs::FromWords(word0, word1); }
+  LightInputs Inputs() const { return LightInputs::FromWords(word0, word1, word2); }
 };
 
 class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -76,6 +77,24 @@ SingleInstance::Role SingleInstance::Acquire() {
   }
   RequestActivation(socketPath_);
   return Role::HandedOff;
+}
+
+SingleInstance::Hold SingleInstance::TryHold() {
+  if (lockFd_ < 0) lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (lockFd_ < 0) {
+    DebugTrace("single instance: cannot open " + lockPath_ + ": " + std::strerror(errno));
+    return Hold::Unavailable;
+  }
+  if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return Hold::Held;
+  if (errno == EWOULDBLOCK) return Hold::HeldByOther;
+  DebugTrace("single instance: cannot lock " + lockPath_ + ": " + std::strerror(errno));
+  return Hold::Unavailable;
+}
+
+bool SingleInstance::ProgramListening() const {
+  // Only the socket file is looked at: connecting would make the program wait for a request.
+  struct stat info {};
+  return ::stat(socketPath_.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 void SingleInstance::Listen(std::function<void()> onActivate) {

@@ -30,6 +30,19 @@ class SingleInstance {
   // Takes the lock, or tells the instance that holds it to activate. When the lock cannot be
   // had for another reason (no runtime folder, say) the process runs as if it were the only one.
   Role Acquire();
+
+  // For a process that works beside the program (a command-line tool): takes the same lock
+  // without asking anyone to activate and without listening, so the program cannot start to
+  // talk to the devices while it is held (a start meanwhile hands off to nobody and exits).
+  enum class Hold {
+    Held,         // this object holds the lock until it is destroyed
+    HeldByOther,  // the program, or another such tool, holds it
+    Unavailable,  // the lock file cannot be opened or locked for another reason
+  };
+  Hold TryHold();
+  // Whether the holder of the lock is the program: the program listens on its socket, a tool
+  // holding the lock does not.
+  bool ProgramListening() const;
   // While primary: onActivate runs on a listener thread whenever another start asks for the
   // front (the caller posts to its UI thread from there).
   void Listen(std::function<void()> onActivate);

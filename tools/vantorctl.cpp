@@ -1,8 +1,12 @@
-// vantorctl: what the program stored, for people who script their setup.
+// vantorctl: what the program stored, and the devices themselves, for people who script their
+// setup or have no desktop.
 //   vantorctl profile show FILE --kind mouse|keyboard|MousePad|HD
 //   vantorctl profile list --kind mouse|keyboard|MousePad|HD
-// Output is JSON on standard output. Exit status 0 on success, 1 when nothing is stored yet,
-// 2 for bad input (a file that is not what was asked for, a wrong command line).
+//   vantorctl keys
+//   vantorctl device ... (tools/device_control.h)
+// Output is JSON on standard output (keys: CSV). Exit status 0 on success, 1 when nothing is
+// stored yet or a device is absent, refused or owned by the running program, 2 for bad input (a
+// file that is not what was asked for, a wrong command line).
 #include <json/json.h>
 
 #include <cstdio>
@@ -21,55 +25,31 @@
 #include "profiles/model/json_file.h"
 #include "profiles/model/profile_document.h"
 #include "profiles/model/profile_list.h"
+#include "tools/ctl_output.h"
+#include "tools/device_commands.h"
+#include "tools/device_control.h"
 
 namespace vantor {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitNothingStored = 1;
-constexpr int kExitError = 2;
+constexpr int kExitNothingStored = kExitRefused;
 
 void PrintUsage(std::ostream& out) {
   out << "usage: vantorctl profile show FILE --kind mouse|keyboard|MousePad|HD\n"
          "       vantorctl profile list --kind mouse|keyboard|MousePad|HD\n"
          "       vantorctl keys\n"
-         "keys lists, as CSV, the functions a key can be given and their codes;\n"
+      << DeviceUsage()
+      << "keys lists, as CSV, the functions a key can be given and their codes;\n"
          "show prints the settings a profile document holds, as the program reads them;\n"
          "list prints the profiles of the kind in the user data folder\n"
          "($XDG_DATA_HOME, default ~/.local/share, then \""
       << kApplicationName << "\" and the kind).\n";
 }
 
-int Fail(const std::string& message, int status = kExitError) {
-  std::cerr << "vantorctl: " << message << "\n";
-  return status;
-}
-
-void Print(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "  ";
-  builder["emitUTF8"] = true;
-  std::cout << Json::writeString(builder, value) << "\n";
-}
-
 std::string Hex(int32_t code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%06x", static_cast<unsigned>(code) & 0xFFFFFFu);
   return text;
-}
-
-Json::Value LightJson(const LightSetting& s) {
-  Json::Value v(Json::objectValue);
-  v["SelectItem"] = s.selectItem;
-  v["Light"] = s.light;
-  v["Speed"] = s.speed;
-  v["Fx"] = s.fx;
-  v["MultiColor"] = s.multiColor;
-  v["Red"] = s.red;
-  v["Green"] = s.green;
-  v["Blue"] = s.blue;
-  v["ZZCCLedMode"] = s.zzccLedMode;
-  return v;
 }
 
 Json::Value LedsJson(const std::vector<LedEffect>& leds) {
@@ -293,17 +273,12 @@ std::string Hex(unsigned value, int digits) {
 }
 
 int ListKeys() {
-  const std::pair<const char*, std::span<const KeyTableEntry>> tables[] = {
-      {"mouse", MouseButtonTable()},      {"dpi", DpiFunctionTable()},   {"media", MediaTable()},
-      {"system", SystemTable()},          {"combo", CombinationKeyTable()}, {"edit", EditShortcutTable()},
-      {"special", SpecialEntries()},      {"keyboard", KeyboardTable()},
-  };
   std::cout << "table,index,name_key,type,b1,b2,virtual_key,scan_code,extended\n";
-  for (const auto& [name, table] : tables) {
-    const bool keyboard = std::string_view(name) == "keyboard";
-    for (size_t i = 0; i < table.size(); ++i) {
-      const KeyTableEntry& entry = table[i];
-      std::cout << name << ',' << i << ',' << CsvField(entry.nameKey) << ',' << Hex(entry.code.type, 2)
+  for (const KeyFunctionTable& table : KeyFunctionTables()) {
+    const bool keyboard = std::string_view(table.name) == "keyboard";
+    for (size_t i = 0; i < table.entries.size(); ++i) {
+      const KeyTableEntry& entry = table.entries[i];
+      std::cout << table.name << ',' << i << ',' << CsvField(entry.nameKey) << ',' << Hex(entry.code.type, 2)
                 << ',' << Hex(entry.code.b1, 2) << ',' << Hex(entry.code.b2, 2) << ',';
       if (keyboard) std::cout << Hex(entry.id, 2);
       std::cout << ',';
@@ -327,6 +302,7 @@ int Run(const std::vector<std::string>& args) {
     if (args.size() != 1) return Fail("keys takes no arguments");
     return ListKeys();
   }
+  if (args[0] == "device") return RunDeviceCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] != "profile" || args.size() < 2) {
     return Fail("unknown command; see vantorctl --help");
   }

@@ -38,14 +38,56 @@ constexpr std::array<EffectRow, 9> kPadRows{{
     {Renderer::Off, kMedium},
 }};
 
+constexpr Steps kSlowest{28, 23, 18, 13, 7};
+// The keyboard's fastest effects draw in every pass at speed level 0.
+constexpr Steps kKeyFlash{0, 3, 3, 2, 2};
+constexpr Steps kKeyReactive{0, 5, 4, 3, 2};
+constexpr Steps kKeyStill{0, 7, 6, 5, 4};
+
+constexpr std::array<EffectRow, kKeyboardLastEffect + 1> kKeyboardRows{{
+    {Renderer::Keyboard, kFast},           // 0 wave across the columns
+    {Renderer::Spectrum, kMedium},         // 1
+    {Renderer::Breathing, kFast},          // 2
+    {Renderer::Static, kMedium},           // 3
+    {Renderer::Keyboard, kSlow},           // 4 colour cycle
+    {Renderer::Keyboard, kFast},           // 5 ripple from the edges
+    {Renderer::Keyboard, kMedium},         // 6 staged show
+    {Renderer::Keyboard, kMedium},         // 7 wave along the key order
+    {Renderer::Keyboard, kMedium},         // 8 custom colours
+    {Renderer::Keyboard, kMedium},         // 9 raindrops
+    {Renderer::Keyboard, kFast},           // 10 wave across the rows
+    {Renderer::Keyboard, kSlowest},        // 11 twinkle
+    {Renderer::Keyboard, kSlowest},        // 12 sweep along the key order
+    {Renderer::Keyboard, kSlowest},        // 13 wave over the groups
+    {Renderer::Keyboard, kSlowest},        // 14 slow wave across the columns
+    {Renderer::Keyboard, kMedium},         // 15 ripples from pressed keys: one cell a frame
+    {Renderer::Keyboard, kSlowest},        // 16 slow twinkle: half the pace of 11
+    {Renderer::Flash, kKeyFlash},          // 17
+    {Renderer::Keyboard, kKeyReactive},    // 18 diagonal sweep
+    {Renderer::Keyboard, kKeyReactive},    // 19 pressed keys
+    {Renderer::Keyboard, kKeyReactive},    // 20 pressed keys and their neighbours
+    {Renderer::Keyboard, kKeyReactive},    // 21 pressed keys and a wider neighbourhood
+    {Renderer::BreathingFour, kFast},      // 22
+    {Renderer::FlashFour, kKeyFlash},      // 23
+    {Renderer::Off, kKeyStill},            // 24
+    {Renderer::Keyboard, kKeyStill},       // 25 ZZCC colour
+}};
+
 }  // namespace
 
 EffectRow EffectRowFor(LightForm form, int effect) {
   // No effect has a negative number; such a value shows nothing.
   if (effect < 0) return {Renderer::Off, kMedium};
   const auto index = static_cast<size_t>(effect);
-  if (form == LightForm::Mouse)
-    return index < kMouseRows.size() ? kMouseRows[index] : EffectRow{Renderer::Sequence, kNone};
+  switch (form) {
+    case LightForm::Mouse:
+      return index < kMouseRows.size() ? kMouseRows[index] : EffectRow{Renderer::Sequence, kNone};
+    case LightForm::Keyboard:
+      return index < kKeyboardRows.size() ? kKeyboardRows[index] : EffectRow{Renderer::Sequence, kNone};
+    case LightForm::Pad:
+    case LightForm::Headset:
+      break;
+  }
   return index < kPadRows.size() ? kPadRows[index] : EffectRow{Renderer::Sequence, kNone};
 }
 
@@ -59,12 +101,26 @@ int LedCountOf(LightForm form) {
       return 15;
     case LightForm::Headset:
       return 13;
+    case LightForm::Keyboard:
+      return kKeyboardLeds;
   }
   return 0;
 }
 
 LightAnimator::LightAnimator(LightForm form, int ledCount)
-    : form_(form), ledCount_(std::clamp(ledCount, 0, kMaxLeds)), renderer_(form, ledCount_) {}
+    : form_(form),
+      ledCount_(std::clamp(ledCount, 0, kMaxLeds)),
+      renderer_(form, ledCount_),
+      keyboard_(form == LightForm::Keyboard ? std::make_unique<KeyboardRenderer>() : nullptr) {}
+
+void LightAnimator::StartEffect(int effect) {
+  if (keyboard_) keyboard_->SetReactive(IsReactiveKeyboardEffect(effect));
+  if (keyboard_ && EffectRowFor(form_, effect).renderer == Renderer::Keyboard) {
+    keyboard_->Prepare(renderer_, effect);
+  } else {
+    renderer_.Seed();
+  }
+}
 
 void LightAnimator::Apply(const LightInputs& inputs, std::vector<LedEffect> ledEffects,
                           std::vector<CustomEffectStep> sequence, int64_t nowMs) {
@@ -75,7 +131,7 @@ void LightAnimator::Apply(const LightInputs& inputs, std::vector<LedEffect> ledE
   SequencePlayer player;
   player.Load(std::move(sequence), nowMs);
   std::lock_guard lock(mutex_);
-  if (inputs.effect != renderer_.Inputs().effect) renderer_.Seed();
+  if (inputs.effect != renderer_.Inputs().effect) StartEffect(inputs.effect);
   renderer_.SetInputs(inputs);
   std::swap(ledEffects_, records);
   std::swap(sequence_, player);
@@ -83,6 +139,9 @@ void LightAnimator::Apply(const LightInputs& inputs, std::vector<LedEffect> ledE
 
 void LightAnimator::SetInputs(const LightInputs& inputs) {
   std::lock_guard lock(mutex_);
+  // The keyboard's effects need their preparation whichever way they start (its re-read
+  // changes the effect here); the other forms' ripples are seeded only by Apply.
+  if (keyboard_ && inputs.effect != renderer_.Inputs().effect) StartEffect(inputs.effect);
   renderer_.SetInputs(inputs);
 }
 
@@ -126,7 +185,11 @@ void LightAnimator::Pass(int64_t passMs) {
     sequence_.Pass(renderer_, in.speed, passMs);
   } else if (++count_ >= row.steps[static_cast<size_t>(ClampLevel(in.speed))]) {
     count_ = 0;
-    renderer_.Render(row.renderer, passMs);
+    if (row.renderer == Renderer::Keyboard) {
+      if (keyboard_) keyboard_->Render(renderer_);
+    } else {
+      renderer_.Render(row.renderer, passMs);
+    }
   }
   // The mouse has no per-LED effects.
   if (form_ != LightForm::Mouse) ledEffects_.Run(renderer_.MutableFrame(), passMs);
@@ -134,8 +197,14 @@ void LightAnimator::Pass(int64_t passMs) {
 
 bool LightAnimator::IsStill() const {
   std::lock_guard lock(mutex_);
-  const Renderer renderer = EffectRowFor(form_, renderer_.Inputs().effect).renderer;
-  if (renderer != Renderer::Static && renderer != Renderer::FixedPattern && renderer != Renderer::Off) return false;
+  const int effect = renderer_.Inputs().effect;
+  const Renderer renderer = EffectRowFor(form_, effect).renderer;
+  const bool stillKeyboardEffect =
+      renderer == Renderer::Keyboard && (effect == kKeyboardCustomColours || effect == kKeyboardZzcc);
+  if (renderer != Renderer::Static && renderer != Renderer::FixedPattern && renderer != Renderer::Off &&
+      !stillKeyboardEffect) {
+    return false;
+  }
   if (form_ == LightForm::Mouse) return true;
   for (const LedRecord& record : ledEffects_.Records()) {
     const int mode = record.effect.regMode;
@@ -161,6 +230,36 @@ void LightAnimator::CopyFrame(std::span<LedColor> out) const {
   std::lock_guard lock(mutex_);
   const auto frame = renderer_.Frame();
   std::copy_n(frame.begin(), std::min(out.size(), frame.size()), out.begin());
+}
+
+void LightAnimator::KeyEvent(int led, int state) {
+  if (keyboard_) keyboard_->KeyEvent(led, state);
+}
+
+void LightAnimator::ResetReactiveState() {
+  if (!keyboard_) return;
+  std::lock_guard lock(mutex_);
+  keyboard_->ResetReactive(renderer_);
+}
+
+void LightAnimator::SetLedColours(std::span<const Rgb> colours) {
+  if (!keyboard_) return;
+  std::lock_guard lock(mutex_);
+  keyboard_->SetCustomColours(colours);
+}
+
+void LightAnimator::SetLedColour(int led, Rgb colour) {
+  if (!keyboard_) return;
+  std::lock_guard lock(mutex_);
+  keyboard_->SetCustomColour(led, colour);
+}
+
+bool LightAnimator::WantsKeyEvents() const { return keyboard_ && keyboard_->IsReactive(); }
+
+void LightAnimator::SeedRandom(uint32_t seed) {
+  if (!keyboard_) return;
+  std::lock_guard lock(mutex_);
+  keyboard_->SeedRandom(seed);
 }
 
 AnimationState LightAnimator::State() const {

@@ -4,11 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
 
 #include "devices/lighting/led_color.h"
+#include "devices/lighting/keyboard_renderer.h"
 #include "devices/lighting/led_effects.h"
 #include "devices/lighting/light_renderer.h"
 #include "devices/lighting/light_sequence.h"
@@ -22,11 +24,11 @@ struct EffectRow {
   Renderer renderer;
   std::array<uint8_t, kLevelCount> steps;
 };
-// The mouse has its own table; the pad and the headset share one.
+// The mouse and the keyboard have their own tables; the pad and the headset share one.
 EffectRow EffectRowFor(LightForm form, int effect);
 // Effects 0 and 3 are shown on the picture, never streamed.
 bool IsStreamedEffect(int effect);
-int LedCountOf(LightForm form);  // 7, 15, 13
+int LedCountOf(LightForm form);  // 7, 15, 13, 126
 
 // The light thread's tick: one pass of the device's light loop. The loop waits 1 ms per pass,
 // and such a wait lasts one system scheduler tick (15.625 ms), so each pass, and each counted
@@ -63,9 +65,24 @@ class LightAnimator {
   int64_t NextPassMs() const;
   // Forgets owed passes: counting starts again at nowMs (after nobody watched).
   void Restart(int64_t nowMs);
-  // The frame cannot change until the next Apply or SetInputs: the effect draws a still picture
-  // (static, the mouse's own pattern, off) and no LED record animates.
+  // The frame cannot change until the next Apply, SetInputs or (effect 8 of the keyboard)
+  // SetLedColour(s): the effect draws a still picture (static, the mouse's own pattern, off, the
+  // keyboard's custom colours and ZZCC colour) and no LED record animates.
   bool IsStill() const;
+
+  // The keyboard's reactive effects and custom colours; the other forms ignore these.
+  // A key (LED / page key index) was pressed (state 1) or released (2). Any thread; it never
+  // waits for the light thread: the press is posted and drawn with the next frame.
+  void KeyEvent(int led, int state);
+  // Forgets pressed keys and the levels and ripples they left.
+  void ResetReactiveState();
+  // The custom colours that effect 8 shows (it sets only their brightness); the first 126.
+  void SetLedColours(std::span<const Rgb> colours);
+  void SetLedColour(int led, Rgb colour);
+  // A reactive effect is on: key events change the frame.
+  bool WantsKeyEvents() const;
+  // For tests: the random effects start again from seed.
+  void SeedRandom(uint32_t seed);
 
   // Copies the first min(out.size(), LedCount()) LED entries.
   void CopyFrame(std::span<LedColor> out) const;
@@ -81,11 +98,16 @@ class LightAnimator {
 
  private:
   void Pass(int64_t passMs);
+  // A new effect takes over: levels cleared, the ring seeded, the keyboard's own effects prepared.
+  void StartEffect(int effect);
 
   const LightForm form_;
   const int ledCount_;
   mutable std::mutex mutex_;
   LightRenderer renderer_;
+  // The keyboard's own effects; made once with the animator, so that KeyEvent reaches it
+  // without the lock.
+  const std::unique_ptr<KeyboardRenderer> keyboard_;
   SequencePlayer sequence_;
   LedEffectPass ledEffects_;
   int count_ = 0;

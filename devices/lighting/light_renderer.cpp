@@ -44,7 +44,7 @@ constexpr auto kDecayed = MakeDecayTable();
 
 }  // namespace
 
-LightInputs LightInputs::FromWords(uint32_t word0, uint32_t word1) {
+LightInputs LightInputs::FromWords(uint32_t word0, uint32_t word1, uint32_t word2) {
   LightInputs in;
   in.effect = Byte(static_cast<int>(word0 & 0xFF));
   in.brightness = Byte(static_cast<int>(word0 >> 8 & 0xFF));
@@ -54,6 +54,7 @@ LightInputs LightInputs::FromWords(uint32_t word0, uint32_t word1) {
   in.red = Byte(static_cast<int>(word1 >> 8 & 0xFF));
   in.green = Byte(static_cast<int>(word1 >> 16 & 0xFF));
   in.blue = Byte(static_cast<int>(word1 >> 24 & 0xFF));
+  in.zzcc = Byte(static_cast<int>(word2 >> 24 & 0xFF));
   return in;
 }
 
@@ -65,6 +66,8 @@ WaveShape WaveShapeOf(LightForm form) {
       return kPadWave;
     case LightForm::Headset:
       return kHeadsetWave;
+    case LightForm::Keyboard:
+      return kKeyboardWave;
   }
   return kMouseWave;
 }
@@ -98,6 +101,7 @@ void LightRenderer::Render(Renderer renderer, int64_t nowMs) {
     case Renderer::RippleSingle:
       return RenderRippleSingle();
     case Renderer::Sequence:
+    case Renderer::Keyboard:
       return;
   }
 }

@@ -11,14 +11,16 @@
 
 namespace vantor {
 
-// The device forms with a light engine. The keyboard joins with its own renderers.
-enum class LightForm { Mouse, Pad, Headset };
+// The device forms with a light engine. The keyboard adds its own renderers (KeyboardRenderer).
+enum class LightForm { Mouse, Pad, Headset, Keyboard };
 
 // What a renderer reads afresh each frame (the light state's fields).
 struct LightInputs {
   uint8_t effect = 0, brightness = 0, speed = 0, direction = 0, multiColor = 0, red = 0, green = 0, blue = 0;
-  // word0 = effect | brightness << 8 | speed << 16 | direction << 24; word1 = multi | r << 8 | g << 16 | b << 24
-  static LightInputs FromWords(uint32_t word0, uint32_t word1);
+  uint8_t zzcc = 0;  // the keyboard's ZZCC colour choice
+  // word0 = effect | brightness << 8 | speed << 16 | direction << 24; word1 = multi | r << 8 | g << 16 | b << 24;
+  // word2 = ZZCCLedMode << 24
+  static LightInputs FromWords(uint32_t word0, uint32_t word1, uint32_t word2 = 0);
   Rgb Color() const { return {red, green, blue}; }
   friend bool operator==(const LightInputs&, const LightInputs&) = default;
 };
@@ -36,7 +38,8 @@ enum class Renderer {
   BreathingFour,
   Ripple,
   RippleSingle,
-  Sequence
+  Sequence,
+  Keyboard  // the keyboard's own renderer of the effect (KeyboardRenderer); draws nothing here
 };
 
 inline constexpr int kRingSize = 23;
@@ -61,6 +64,8 @@ struct WaveShape {
 inline constexpr WaveShape kMouseWave{1, 12, 10, 12};
 inline constexpr WaveShape kPadWave{1, 7, 1, 7};
 inline constexpr WaveShape kHeadsetWave{1, 16, 0, 10};
+// The keyboard's LED-by-LED wave (RenderWave); its own effects lay waves over key columns and rows.
+inline constexpr WaveShape kKeyboardWave{1, 7, 1, 7};
 WaveShape WaveShapeOf(LightForm form);
 
 // The mouse's ripple groups (LED g for g = 0-6), the pad's and headset's pairs (g, 15 - g) for

@@ -20,6 +20,10 @@
 
 namespace vantor {
 
+// The name of the user's light library, which every kind shares; its file is this name
+// followed by ".config" in the kind's user data folder.
+inline constexpr const char* kUserLightLibraryName = "zentik_light";
+
 // Index of each kind in the arrays of "default_light.json" and "zentik_light.config".
 inline constexpr int kLightTableKeyboard = 0;
 inline constexpr int kLightTableMouse = 1;

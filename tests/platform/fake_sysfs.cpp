@@ -55,7 +55,8 @@ void FakeSysfs::Add(const FakeNode& node) {
     WriteFile(parent / "bInterfaceNumber", Hex(*node.usbInterface, 2, false) + "\n");
     if (node.bcdDevice) WriteFile(usbDevice / "bcdDevice", Hex(*node.bcdDevice, 4, false) + "\n");
   } else {
-    parent = fs::path(root_) / "devices/virtual/misc/uhid" / ("link" + n);
+    // As the kernel hangs devices made through /dev/uhid: side by side under the misc device.
+    parent = fs::path(root_) / "devices/virtual/misc/uhid";
     fs::create_directories(parent);
   }
 
