@@ -41,7 +41,7 @@ std::string RepeatDelayLabel(std::string_view caption, int option) {
 
 int ShownKeyboardOption(int index, int count) { return index >= 0 && index < count ? index : 0; }
 
-std::optional<LightForm> CBrevinKeyboardDevice::GetLightForm() const { return std::nullopt; }
+std::optional<LightForm> CBrevinKeyboardDevice::GetLightForm() const { return LightForm::Keyboard; }
 
 // --- Binding. ---
 
@@ -93,6 +93,10 @@ void CBrevinKeyboardDevice::OnDeviceChanged() {
       Controller().ReadActiveSettings(SettingOf(GetLightState()), system_);
   if (!read) return;
   SetKeyboardSystemSettings(read->system);
+  // Keys held in the effect that is left must not light up in the next one.
+  if (read->light.selectItem != GetLightState().Effect()) {
+    if (LightAnimator* animator = Animator()) animator->ResetReactiveState();
+  }
   const LightWords words = read->light.ToWords();
   // The light state with the document: a changed effect is prepared as any applied one.
   SetLightState(LightState{words[0], words[1], words[2]});
@@ -153,7 +157,11 @@ void CBrevinKeyboardDevice::OnKeyEvent(int entry, int state) {
   if (!keyboard) return;
   const std::optional<int> key = keyboard->EntryToPageKey(entry);
   if (!key) return;
-  (void)state;
+  // The animator takes the key without waiting; the light thread draws it with the next frame.
+  if (LightAnimator* animator = Animator()) {
+    animator->KeyEvent(*key, state);
+    WakeLightThread();
+  }
 }
 
 void CBrevinKeyboardDevice::OnStreamingResumed() {
@@ -416,16 +424,35 @@ int CBrevinKeyboardDevice::SelectedCustomGroup() const {
   return panel ? panel->GetCustomMode() : -1;
 }
 
-std::vector<CustomLightColor> CBrevinKeyboardDevice::LedColoursAsCustom() const {
-  std::vector<CustomLightColor> colours;
-  for (int i = 0; i < GetLedCount(); ++i) {
-    const LedColor c = GetLedColor(i);
-    colours.push_back({c.red, c.green, c.blue, c.brightness});
-  }
-  return colours;
+std::vector<Rgb>& CBrevinKeyboardDevice::CustomColours() {
+  customColours_.resize(static_cast<size_t>(GetLedCount()));
+  return customColours_;
 }
 
-void CBrevinKeyboardDevice::GiveCustomColoursToAnimation() {}
+std::vector<CustomLightColor> CBrevinKeyboardDevice::CustomColoursAsRecords() const {
+  std::vector<CustomLightColor> records;
+  for (size_t i = 0; i < customColours_.size(); ++i) {
+    const Rgb& c = customColours_[i];
+    records.push_back({c.red, c.green, c.blue, GetLedColor(static_cast<int>(i)).brightness});
+  }
+  return records;
+}
+
+void CBrevinKeyboardDevice::ShowCustomColours() {
+  const std::vector<Rgb>& colours = CustomColours();
+  for (size_t i = 0; i < colours.size(); ++i) {
+    LedColor c = GetLedColor(static_cast<int>(i));
+    c.red = colours[i].red;
+    c.green = colours[i].green;
+    c.blue = colours[i].blue;
+    SetLedColor(static_cast<int>(i), c);
+  }
+  if (LightAnimator* animator = Animator()) {
+    animator->SetLedColours(colours);
+    WakeLightThread();
+  }
+  ShowLightFrame();
+}
 
 void CBrevinKeyboardDevice::SelectCustomGroup(int group) {
   if (group < 0) return;
@@ -435,30 +462,27 @@ void CBrevinKeyboardDevice::SelectCustomGroup(int group) {
 
 void CBrevinKeyboardDevice::LoadCustomGroup() {
   CKeyboardProfiledata& document = GetDocument();
-  const std::vector<CustomLightColor> colours =
+  const std::vector<CustomLightColor> records =
       document.GetCustomLightColors(document.GetCustomLightGroupIndex(), GetLedCount());
-  for (size_t i = 0; i < colours.size(); ++i) {
-    const CustomLightColor& c = colours[i];
-    SetLedColor(static_cast<int>(i), LedColor{c.red, c.green, c.blue, c.alpha});
+  std::vector<Rgb>& colours = CustomColours();
+  for (size_t i = 0; i < records.size() && i < colours.size(); ++i) {
+    const CustomLightColor& r = records[i];
+    colours[i] = {r.red, r.green, r.blue};
+    // The stored brightness shows until the effect sets its own.
+    SetLedColor(static_cast<int>(i), LedColor{r.red, r.green, r.blue, r.alpha});
   }
-  GiveCustomColoursToAnimation();
-  ShowLightFrame();
+  ShowCustomColours();
 }
 
 void CBrevinKeyboardDevice::FillCustomColors(bool on) {
   const LightSetting setting = SettingOf(GetLightState());
-  for (int i = 0; i < GetLedCount(); ++i) {
-    LedColor c = GetLedColor(i);
-    c.red = on ? setting.red : 0;
-    c.green = on ? setting.green : 0;
-    c.blue = on ? setting.blue : 0;
-    SetLedColor(i, c);
-  }
-  GiveCustomColoursToAnimation();
-  ShowLightFrame();
+  const Rgb colour = on ? Rgb{setting.red, setting.green, setting.blue} : Rgb{};
+  std::vector<Rgb>& colours = CustomColours();
+  std::fill(colours.begin(), colours.end(), colour);
+  ShowCustomColours();
   const int group = SelectedCustomGroup();
   if (group < 0) return;
-  GetDocument().SetCustomLightColors(LedColoursAsCustom(), group);
+  GetDocument().SetCustomLightColors(CustomColoursAsRecords(), group);
   SaveProfile();
 }
 
@@ -467,27 +491,23 @@ void CBrevinKeyboardDevice::SetCustomKeyColor(int index) { SetCustomKeyColors(st
 void CBrevinKeyboardDevice::SetCustomKeyColors(std::span<const int> indexes) {
   if (GetLightState().Effect() != kKeyboardCustomColourEffect) return;
   const LightSetting setting = SettingOf(GetLightState());
+  std::vector<Rgb>& colours = CustomColours();
   bool coloured = false;
   for (int i : indexes) {
-    if (i < 0 || i >= GetLedCount()) continue;
-    LedColor c = GetLedColor(i);
-    c.red = setting.red;
-    c.green = setting.green;
-    c.blue = setting.blue;
-    SetLedColor(i, c);
+    if (i < 0 || static_cast<size_t>(i) >= colours.size()) continue;
+    colours[static_cast<size_t>(i)] = {setting.red, setting.green, setting.blue};
     coloured = true;
   }
   if (!coloured) return;
-  GiveCustomColoursToAnimation();
-  ShowLightFrame();
+  ShowCustomColours();
   const int group = SelectedCustomGroup();
   if (group < 0) return;
   if (primary_ && !PrimaryChannel().ReceiverMode()) {
     std::vector<LedColor> leds;
-    for (int i = 0; i < GetLedCount(); ++i) leds.push_back(GetLedColor(i));
+    for (const Rgb& c : colours) leds.push_back({c.red, c.green, c.blue, 0});
     Controller().WriteCustomColours(group, leds);
   }
-  GetDocument().SetCustomLightColors(LedColoursAsCustom(), group);
+  GetDocument().SetCustomLightColors(CustomColoursAsRecords(), group);
   SaveProfile();
 }
 

@@ -111,10 +111,11 @@ class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboard
   void OnReportRateChosen(int n, ui::TNotifyUI& msg);
   // The document takes the page's values; the file follows; send: the keyboard gets the block.
   void StoreSystemSettings(const KeyboardSystemSettings& settings, bool send);
-  // The LED colours as the document's custom colour records.
-  std::vector<CustomLightColor> LedColoursAsCustom() const;
-  // The animation takes the LEDs' colours as the custom colours it shows.
-  void GiveCustomColoursToAnimation();
+  // The custom colours as the document's records, each with its LED's brightness byte.
+  std::vector<CustomLightColor> CustomColoursAsRecords() const;
+  // LED i takes custom colour i on the picture, and the animation takes them all for effect 8.
+  void ShowCustomColours();
+  std::vector<Rgb>& CustomColours();
   int SelectedCustomGroup() const;
 
   std::unique_ptr<KeyboardController> controller_;
@@ -126,6 +127,8 @@ class CBrevinKeyboardDevice : public CDevicePage<CKeyboardProfiledata, kKeyboard
   KeyboardSystemSettings system_;
   // The effect last applied, to see the custom colour effect being entered.
   int appliedEffect_ = -1;
+  // The colours effect 8 shows, one per LED (UI thread; the animation has its own copy).
+  std::vector<Rgb> customColours_;
 };
 
 }  // namespace vantor

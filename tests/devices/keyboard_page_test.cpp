@@ -441,20 +441,60 @@ TEST_F(KeyboardPageTest, FillAndClearKeepTheGroupAndSendNothing) {
 }
 
 // The frame goes to the keyboard through map B: each key's colour at its LED stream position,
-// 3 bytes for every entry of the key table.
+// 3 bytes for every entry of the key table; positions no page key owns stay dark.
 TEST_F(KeyboardPageTest, FramesGoThroughTheLedPositions) {
   OpenWithKeyboard();
-  std::vector<LedColor> frame(126);
-  frame[0] = {255, 0, 0, 255};
-  frame[57] = {0, 0, 200, 128};
-  frame[18] = {9, 9, 9, 255};  // shares an entry with 19, 20, 62 and 104: the last of them wins
-  ASSERT_TRUE(Page()->PushLightFrame(frame));
-  const std::vector<uint8_t> sent = Keyboard().LastLedFrame();
-  ASSERT_EQ(sent.size(), 3 * kEntries);
+  ChooseMode(3);  // static
+  MoveSlider("deng_light_slider", 4);
+  Send("click", "color_option_3");  // green
   std::vector<uint8_t> expected(3 * kEntries, 0);
-  expected[StreamOffset(0)] = 254;
-  expected[StreamOffset(57) + 2] = 100;
-  EXPECT_EQ(sent, expected);
+  for (const auto& [key, position] : Page()->KeyMapB()) {
+    if (position != kKeyboardAbsent) expected[3 * static_cast<size_t>(position) + 1] = 254;  // 255 x 255 >> 8
+  }
+  // Entries 28, 65 and 102 belong to no page key.
+  ASSERT_LT(std::count(expected.begin(), expected.end(), 254), static_cast<std::ptrdiff_t>(kEntries));
+  EXPECT_TRUE(RunUntil([&] { return Keyboard().LastLedFrame() == expected; }));
+}
+
+// The keyboard shows only what it is sent: every effect is streamed, the wave and static colour
+// too (which the mouse and the pad light by themselves).
+TEST_F(KeyboardPageTest, EveryEffectIsStreamed) {
+  OpenWithKeyboard();
+  for (int effect : {0, 3, 8, 19, 24}) {
+    ChooseMode(effect);
+    const size_t before = Keyboard().LedStreamCount();
+    EXPECT_TRUE(RunUntil([&] { return Keyboard().LedStreamCount() > before + 2; })) << effect;
+  }
+}
+
+// In a reactive effect a key pressed on the keyboard lights its own key on the page. Entry 255
+// is the maps' mark for keys the keyboard does not have: a report of it lights nothing.
+TEST_F(KeyboardPageTest, KeyPressesLightTheirKeys) {
+  std::vector<uint8_t> table = SimKeyboard::FactoryKeyTable();
+  std::fill_n(table.begin() + 3 * 91, 3, 0);  // A0 1B 00 gone: page key 16 is marked absent
+  ASSERT_TRUE(demo.Keyboard()->SetKeyTable(table));
+  OpenWithKeyboard();
+  ASSERT_EQ(Page()->KeyMapA().at(16), kKeyboardAbsent);
+  ASSERT_TRUE(RunUntil([&] { return Page()->IsEventChannelOpen(); }));
+  ChooseMode(19);
+  auto lit = [&](int led) {
+    const LedColor c = Page()->GetLedColor(led);
+    return c.brightness > 0 && (c.red | c.green | c.blue) != 0;
+  };
+  auto litCount = [&] {
+    int n = 0;
+    for (int led = 0; led < 126; ++led) n += lit(led) ? 1 : 0;
+    return n;
+  };
+  ASSERT_TRUE(RunUntil([&] { return litCount() == 0; }));
+  ASSERT_TRUE(Keyboard().EmitConsumerUsage(0x05FF));
+  RunUntil([] { return false; }, 300);
+  EXPECT_EQ(litCount(), 0);
+  ASSERT_TRUE(Keyboard().PressKey(11));  // Esc
+  EXPECT_TRUE(RunUntil([&] { return lit(0); }));
+  EXPECT_EQ(litCount(), 1);
+  ASSERT_TRUE(Keyboard().ReleaseKey(11));
+  EXPECT_TRUE(RunUntil([&] { return litCount() == 0; }));
 }
 
 TEST_F(KeyboardPageTest, LightingStartsAgainWhenStreamingIsAllowedAgain) {
