@@ -5,7 +5,8 @@
 // wake-ups per second with the window shown; the mouse and the pad both animating, each on its
 // own or synchronised, at most 0.5 % and 100 wake-ups per second; less with the window hidden.
 // Both devices in effects they run themselves, window hidden: under 2 wake-ups per second and
-// 0.05 % of a core.
+// 0.05 % of a core. The mouse, the pad and the keyboard (raindrops) all animating, window shown:
+// at most 0.8 % and 140 wake-ups per second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,10 +34,10 @@ std::string EffectLines(const std::string& kind, int mode) {
 }
 
 // The devices' effects, then a long wait; "hide" closes the window to the tray first. The
-// simulated headset and keyboard, which stream every frame of every effect, are not part of what
-// is measured.
-std::string ScenarioScript(const std::string& effects, bool hide) {
-  std::string script = "wait 1500\nunplug headset\nunplug keyboard\n" + effects;
+// simulated headset, and the keyboard unless it is measured, stream every frame of every effect
+// and are unplugged.
+std::string ScenarioScript(const std::string& effects, bool hide, bool withKeyboard) {
+  std::string script = "wait 1500\nunplug headset\n" + std::string(withKeyboard ? "" : "unplug keyboard\n") + effects;
   if (hide) script += "notify click closebtn\n";
   script += "wait 600000\n";
   return script;
@@ -50,8 +51,10 @@ std::string BothSynchronised() { return EffectLines("mouse", 2) + "notify click 
 // Effects the devices run themselves (the mouse's own pattern, the pad's wave): nothing is
 // computed or streamed, so with the window hidden the process should sleep.
 std::string BothOwnEffects() { return EffectLines("mouse", 3) + EffectLines("pad", 0); }
+// Keyboard mode 9 is its raindrops, which draw at random every frame.
+std::string ThreeAnimating() { return BothSpectrum() + EffectLines("keyboard", 9); }
 
-void MeasureScenario(benchmark::State& state, const std::string& effects, bool hide) {
+void MeasureScenario(benchmark::State& state, const std::string& effects, bool hide, bool withKeyboard = false) {
   for (auto _ : state) {
     char path[] = "/tmp/vantor-light-XXXXXX.vts";
     const int fd = mkstemps(path, 4);
@@ -59,7 +62,7 @@ void MeasureScenario(benchmark::State& state, const std::string& effects, bool h
       state.SkipWithError("no script file");
       return;
     }
-    const std::string script = ScenarioScript(effects, hide);
+    const std::string script = ScenarioScript(effects, hide, withKeyboard);
     if (write(fd, script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
       state.SkipWithError("script not written");
       return;
@@ -102,6 +105,8 @@ void BM_MouseAndPadWindowHidden(benchmark::State& state) { MeasureScenario(state
 void BM_OwnEffectsWindowHidden(benchmark::State& state) { MeasureScenario(state, BothOwnEffects(), true); }
 void BM_SynchronisedWindowShown(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), false); }
 void BM_SynchronisedWindowHidden(benchmark::State& state) { MeasureScenario(state, BothSynchronised(), true); }
+void BM_MousePadKeyboardWindowShown(benchmark::State& state) { MeasureScenario(state, ThreeAnimating(), false, true); }
+void BM_MousePadKeyboardWindowHidden(benchmark::State& state) { MeasureScenario(state, ThreeAnimating(), true, true); }
 BENCHMARK(BM_SpectrumWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SpectrumWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StaticWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
@@ -109,6 +114,8 @@ BENCHMARK(BM_OwnPatternWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MouseAndPadWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_MouseAndPadWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_OwnEffectsWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MousePadKeyboardWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_MousePadKeyboardWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SynchronisedWindowShown)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_SynchronisedWindowHidden)->Iterations(1)->Unit(benchmark::kSecond);
 
