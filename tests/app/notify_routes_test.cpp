@@ -138,7 +138,6 @@ const Unrouted kUnrouted[] = {
     {"logo", "a light of the device picture: shows the LED frame, pressing it does nothing"},
     {"pad_led_", "a light of the device picture: shows the LED frame, pressing it does nothing"},
     {"headset_led_", "a light of the device picture: shows the LED frame, pressing it does nothing"},
-    {"keyboard_device_key_light", "a drag over this picture changes nothing (the routes name the keyboard's picture device_key_light)"},
     {"mousepad_device_key_light", "a drag over this picture changes nothing"},
     {"ru6533_device_key_light", "a drag over this picture changes nothing"},
     {"device_setkeyinfo_list", "shows the key list; choosing a row does nothing"},
