@@ -25,8 +25,6 @@
 namespace vantor {
 namespace {
 
-constexpr uint8_t kMacroKeyType = 0x70;
-constexpr uint8_t kMacroRepeatKeyType = 0x71;
 // The main window's status message: the first parameter is status byte 4.
 constexpr uint32_t kStatusMessage = 0x0D01;
 
@@ -84,17 +82,6 @@ int LastStageToLock(std::span<const bool> switchedOn) {
 DpiStage& StageAt(std::vector<DpiStage>& stages, size_t n) {
   if (stages.size() <= n) stages.resize(n + 1);
   return stages[n];
-}
-
-bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount) {
-  bool changed = false;
-  for (KeyAssignment& key : keys) {
-    const bool macro = key.current.type == kMacroKeyType || key.current.type == kMacroRepeatKeyType;
-    if (!macro || key.current.b1 < macroCount) continue;
-    key.current = key.defaultCode;
-    changed = true;
-  }
-  return changed;
 }
 
 std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames, KeyPage page) {

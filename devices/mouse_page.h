@@ -33,9 +33,6 @@ int ShownReportRate(int index);
 int LastStageToLock(std::span<const bool> switchedOn);
 // Stage n of the list, the list grown with empty stages when it is shorter.
 DpiStage& StageAt(std::vector<DpiStage>& stages, size_t n);
-// Macro assignments that name a macro the library no longer has fall back to the key's factory
-// function. True when any entry changed.
-bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount);
 // The name a key's function is shown by on a page's key list (its parts in the current language,
 // joined with "+").
 std::string KeyFunctionText(const KeyFunctionCode& code, std::span<const std::string> macroNames,

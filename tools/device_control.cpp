@@ -30,8 +30,6 @@ constexpr const char* kProgramOwnsDevices =
     "vantor-t518 is running and owns the devices; change the setting there or end it (tray menu, "
     "Exit) first";
 constexpr KeyFunctionCode kLeftClick{key_type::kMouseButton, 0x01, 0x00};
-constexpr uint8_t kMacroKeyType = 0x70;
-constexpr uint8_t kMacroRepeatKeyType = 0x71;
 
 // The command line after "device": words in order, and the options by name.
 struct Arguments {
@@ -259,13 +257,6 @@ int MacroCount(const std::string& folder, const ProfileKind& kind) {
 
 // Macro assignments that name a macro the library no longer has fall back to the key's factory
 // function, as the mouse page repairs them after a profile switch.
-void RepairMacroKeys(std::vector<KeyAssignment>& keys, size_t macroCount) {
-  for (KeyAssignment& key : keys) {
-    const bool macro = key.current.type == kMacroKeyType || key.current.type == kMacroRepeatKeyType;
-    if (macro && key.current.b1 >= macroCount) key.current = key.defaultCode;
-  }
-}
-
 Json::Value MouseReadBackJson(const MouseSettingsReadBack& read) {
   Json::Value v(Json::objectValue);
   v["active_stage"] = read.activeStage;
@@ -684,7 +675,7 @@ int ApplyProfile(const Arguments& args, const ProfileKind& kind) {
     CMouseProfiledata doc;
     profiles.LoadSelected(doc);
     std::vector<KeyAssignment> keys = doc.GetKeyList();
-    RepairMacroKeys(keys, static_cast<size_t>(MacroCount(profiles.List().Folder(), kind)));
+    RepairMacroAssignments(keys, static_cast<size_t>(MacroCount(profiles.List().Folder(), kind)));
     doc.SetKeyList(keys);
     if (WriteMouseSettings(*mouse, doc) != 1) return Fail("the mouse is offline", kExitRefused);
     const auto macros = ReadMacroLibraryEvents(profiles.List().Folder(), MacroLibraryFileName(kind.typeName));

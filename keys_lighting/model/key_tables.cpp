@@ -438,4 +438,15 @@ KeyFunctionName NameOfKeyFunction(const KeyFunctionCode& code, KeyPage page,
   }
 }
 
+bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount) {
+  bool changed = false;
+  for (KeyAssignment& key : keys) {
+    const bool macro = key.current.type == key_type::kMacro || key.current.type == key_type::kMacroCount;
+    if (!macro || key.current.b1 < macroCount) continue;
+    key.current = key.defaultCode;
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace vantor

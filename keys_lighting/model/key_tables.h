@@ -105,4 +105,8 @@ inline constexpr const char* kUnknownKeyFunctionText = "关闭";
 KeyFunctionName NameOfKeyFunction(const KeyFunctionCode& code, KeyPage page,
                                   std::span<const std::string> macroNames);
 
+// Macro assignments that name a macro the library no longer has fall back to the key's factory
+// function. True when any entry changed.
+bool RepairMacroAssignments(std::vector<KeyAssignment>& keys, size_t macroCount);
+
 }  // namespace vantor

@@ -158,5 +158,26 @@ TEST(KeyFunctionNames, MacroCodesShowTheMacrosOwnName) {
   EXPECT_EQ(Show({0x70, 0, 0}), "");
 }
 
+TEST(KeyAssignmentRepair, MacroKeysNamingAMissingMacroFallBackToTheFactoryFunction) {
+  struct Case {
+    KeyFunctionCode current;
+    size_t macros;
+    bool repaired;
+  };
+  const KeyFunctionCode factory{0x10, 0x01, 0x00};
+  const Case cases[] = {
+      {{0x70, 2, 0}, 2, true},   // macro 2 of two
+      {{0x71, 5, 1}, 3, true},   // repeated macro beyond the list
+      {{0x70, 1, 0}, 2, false},  // still there
+      {{0x70, 0, 0}, 0, true},   // empty library
+      {{0x10, 9, 0}, 0, false},  // not a macro
+  };
+  for (const Case& c : cases) {
+    std::vector<KeyAssignment> keys{{0, c.current, 0, factory}};
+    EXPECT_EQ(RepairMacroAssignments(keys, c.macros), c.repaired);
+    EXPECT_EQ(keys[0].current, c.repaired ? factory : c.current);
+  }
+}
+
 }  // namespace
 }  // namespace vantor
