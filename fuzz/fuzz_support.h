@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+// The scratch files never need to reach the disk: the atomic writer's flush would otherwise
+// make each write wait for the disk, and the file targets run many writes per input. Every
+// target is a single source file, so this is defined once per program.
+extern "C" int fdatasync(int) { return 0; }
+
 namespace fuzz {
 
 // A folder of this process, made once and ending in '/'; the files of one input are rewritten
