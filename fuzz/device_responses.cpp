@@ -2,7 +2,7 @@
 // answers of a fake command collection, read through the report channel by the mouse, mouse pad
 // and headset controllers (information block, key table and map, settings blocks, status
 // records) and by the raw chunked reads; the rest of the input is an input report for the
-// listener of the consumer collection.
+// listener of the consumer collection and the headset audio library's answer to a get.
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/protocol/audio_conf_lib.h"
 #include "devices/protocol/event_listener.h"
 #include "devices/protocol/headset_controller.h"
 #include "devices/protocol/mouse_controller.h"
@@ -133,5 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> report = answers.Rest();
     FirstPressedUsage(consumer, report.data(), static_cast<uint32_t>(report.size()));
   }
+  AudioBlock block{};
+  const std::span<const uint8_t> rest = answers.Rest();
+  std::copy_n(rest.begin(), std::min(rest.size(), block.size()), reinterpret_cast<uint8_t*>(block.data()));
+  if (auto number = ParseAudioNumber(AudioBlockText(block))) FormatAudioNumber(*number);
   return 0;
 }
