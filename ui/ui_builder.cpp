@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <string>
+
 #include "base/debug_trace.h"
 #include "ui/ui_combo.h"
 #include "ui/ui_container.h"
@@ -20,6 +22,10 @@ namespace {
 // Includes inside includes stop here, so that a file including itself cannot recurse forever.
 constexpr int kMaxIncludeDepth = 16;
 thread_local int g_includeDepth = 0;
+// Files inserted for one layout, nested ones included: a count on an include that includes
+// itself would otherwise multiply at every level, up to the depth limit.
+constexpr int kMaxIncludes = 1024;
+thread_local int g_includesLeft = kMaxIncludes;
 
 template <typename T>
 CControlUI* Make() {
@@ -140,6 +146,7 @@ CControlUI* CDialogBuilder::Build(IDialogBuilderCallback* callback, CPaintManage
     DebugTrace("ui: " + error_);
     return nullptr;
   }
+  if (g_includeDepth == 0) g_includesLeft = kMaxIncludes;
   ++g_includeDepth;
   pugi::xml_node root = doc_->document_element();
   CControlUI* result = nullptr;
@@ -203,6 +210,12 @@ CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent
       const int count = std::clamp(child.attribute("count").as_int(1), 0, 1000);
       for (int i = 0; i < count; ++i) {
         if (!container && parent) break;
+        if (g_includesLeft == 0) {
+          error_ = "the layout includes more than " + std::to_string(kMaxIncludes) + " files";
+          DebugTrace("ui: " + error_);
+          break;
+        }
+        --g_includesLeft;
         CDialogBuilder sub;
         CControlUI* included = sub.Create(source, nullptr, callback, manager, parent);
         if (!included) {

@@ -147,6 +147,24 @@ TEST_F(BuilderTest, IncludesInsertOtherFilesAndAFileIncludingItselfStops) {
   EXPECT_LT(depth, 20);
 }
 
+// Every control under c, c included.
+int CountControls(CControlUI* c) {
+  int n = 1;
+  auto* container = static_cast<CContainerUI*>(c->GetInterface("Container"));
+  for (int i = 0; container && i < container->GetCount(); ++i) n += CountControls(container->GetItemAt(i));
+  return n;
+}
+
+TEST_F(BuilderTest, AFileIncludingItselfSeveralTimesStopsAfterAThousandIncludes) {
+  // Each level doubles the trees: without a limit on all includes together, the depth limit
+  // alone lets this make tens of thousands of layouts, and a larger count never finishes.
+  WriteSkinFile("twice.xml", R"(<VerticalLayout><Include source="twice.xml" count="2"/></VerticalLayout>)");
+  Build(R"(<VerticalLayout name="root"><Include source="twice.xml"/></VerticalLayout>)");
+  const int controls = CountControls(Find<CVerticalLayoutUI>("root"));
+  EXPECT_GT(controls, 16);
+  EXPECT_LE(controls, 1 + 1024);
+}
+
 TEST_F(BuilderTest, TheResourceIndexNamesLayoutFiles) {
   WriteSkinFile("xml/main_window.xml", R"(<Window size="300,200"><Label name="hello"/></Window>)");
   WriteSkinFile("res.xml", R"(<Res><Xml name="XML_MAIN" file="xml/main_window.xml"/><Image name="logo" file="img/logo.png"/></Res>)");
