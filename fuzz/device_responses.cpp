@@ -17,6 +17,8 @@
 #include "devices/protocol/audio_conf_lib.h"
 #include "devices/protocol/event_listener.h"
 #include "devices/protocol/headset_controller.h"
+#include "devices/protocol/keyboard_controller.h"
+#include "devices/protocol/keyboard_protocol.h"
 #include "devices/protocol/mouse_controller.h"
 #include "devices/protocol/pad_controller.h"
 #include "sim/sim_descriptors.h"
@@ -121,6 +123,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadsetController headset(channel);
   headset.ReadActiveSettings();
   headset.SpeedLevel();
+  // The keyboard's tables decide where later writes and frames land: after a ready built maps
+  // from whatever the device answered, every write must stay inside its buffers.
+  KeyboardController keyboard(channel);
+  if (keyboard.ReadDeviceTables()) {
+    const std::vector<KeyAssignment> keys(kKeyboardPageKeyCount);
+    keyboard.WriteKeyTable(0, keys);
+    std::vector<LedColor> leds(kMaxLeds, LedColor{1, 2, 3, 255});
+    keyboard.WriteCustomColours(data[0] & 7, leds);
+    keyboard.StreamFrame(leds);
+    for (int entry : {0, 1, 126, 169, 255}) keyboard.EntryToPageKey(entry);
+  }
+  keyboard.ReadActiveSettings(LightSetting{}, KeyboardSystemSettings{});
 
   std::vector<uint8_t> buffer(kMaxBulkLength);
   channel.SetBulkLength(static_cast<uint16_t>(kMaxBulkLength >> (data[0] >> 6)));
