@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"Wait", "wait 0", nullptr}, LineCase{"Plug", "plug mouse", nullptr},
                       LineCase{"Unplug", "unplug pad", nullptr}, LineCase{"PlugKeyboard", "plug keyboard", nullptr},
                       LineCase{"PressSim", "press-sim keyboard 127 up", nullptr},
+                      LineCase{"SimFault", "sim-fault headset status-fe 2", nullptr},
+                      LineCase{"SimFaultEveryRequest", "sim-fault pad stale", nullptr},
                       LineCase{"ExpectSimDecimal", "expect-sim mouse info 5 0c", nullptr},
                       LineCase{"ExpectSimHex", "expect-sim pad settings 0x1F 00 01Ff", nullptr},
                       LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr},
@@ -128,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PressSimEntryNotDecimal", "press-sim keyboard 0x10 down", "entry '0x10'"},
                       LineCase{"PressSimNeitherDownNorUp", "press-sim keyboard 1 press", "'press' is neither down nor up"},
                       LineCase{"PressSimNoAction", "press-sim keyboard 1", "usage: press-sim KIND ENTRY down|up"},
+                      LineCase{"SimFaultUnknownMode", "sim-fault mouse explode", "unknown fault 'explode'; use none,"},
+                      LineCase{"SimFaultUnknownKind", "sim-fault tablet none", "unknown device kind 'tablet'"},
+                      LineCase{"SimFaultZero", "sim-fault mouse no-answer 0", "'0' is not a number from 1"},
+                      LineCase{"SimFaultNegative", "sim-fault mouse stale -2", "'-2' is not a number from 1"},
+                      LineCase{"SimFaultNoneWithANumber", "sim-fault mouse none 3", "none takes no number"},
+                      LineCase{"SimFaultNoMode", "sim-fault mouse", "usage: sim-fault KIND MODE [N]"},
                       LineCase{"SimHalfByte", "expect-sim mouse info 0 0", "'0' is not whole hex bytes"},
                       LineCase{"SimNotHex", "expect-sim mouse info 0 zz", "'zz' is not hex bytes"},
                       LineCase{"SimBadOffset", "expect-sim mouse info 0x 00", "offset '0x'"},
@@ -236,6 +244,10 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
     calls.push_back("PressSimKey " + kind + " " + std::to_string(entry) + (down ? " down" : " up"));
     return devices.PressKey(kind, entry, down);
+  }
+  bool SetSimFault(const std::string& kind, const SimMisbehaviour& fault) override {
+    calls.push_back("SetSimFault " + kind);
+    return devices.SetFault(kind, fault);
   }
   void Quit() override { calls.push_back("Quit"); }
   void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
