@@ -100,7 +100,7 @@ class Soak:
         k = self.kind()
         p = f"{k}:"
         self.add(f"set {p}deng_Op_tab selected true")
-        self.index(p + "light_combo_modeSelect", 10)
+        self.index(p + "light_combo_modeSelect", 9)
         for _ in range(self.r.randint(1, 4)):
             c = self.r.random()
             if c < 0.2:
@@ -132,7 +132,7 @@ class Soak:
             c = self.r.random()
             stage = self.r.randint(0, 7)
             if c < 0.35:
-                self.value(f"{p}DPI_slider_{stage}", 0, 120)
+                self.value(f"{p}DPI_slider_{stage}", 0, 75)
             elif c < 0.55:
                 self.text(f"{p}DPI_edit_{stage}", str(self.r.choice([50, 400, 800, 9999, 26000, 0, 123456])))
             elif c < 0.7:
@@ -266,7 +266,7 @@ class Soak:
     def system_panel(self):
         p = "mouse:"
         self.add(f"set {p}system_Op_tab selected true")
-        self.value(p + self.r.choice(["pointer_speed_slider", "scroll_speed_slider", "double_click_slider"]), 0, 20)
+        self.value(p + self.r.choice(["pointer_speed_slider", "scroll_speed_slider", "double_click_slider"]), 0, 11)
         self.wait(30, 200)
 
     def profiles(self):

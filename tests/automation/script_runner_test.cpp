@@ -16,7 +16,10 @@
 #include "base/clock.h"
 #include "base/message_loop.h"
 #include "controls/custom_controls.h"
+#include "sim/sim_headset.h"
+#include "sim/sim_keyboard.h"
 #include "sim/sim_mouse.h"
+#include "sim/sim_pad.h"
 #include "ui/ui.h"
 
 namespace vantor {
@@ -415,6 +418,21 @@ TEST_F(ScriptRunTest, SetRefusesWhatAUserCouldNotDo) {
   EXPECT_EQ(RunLine("set nowhere text x"), "no control named nowhere");
   EXPECT_EQ(static_cast<ui::CSliderUI*>(pm->FindControl("dpi_slider"))->GetValue(), 50);
   EXPECT_TRUE(host.notices.empty());
+}
+
+// Each line replaces the device's fault with the one it names; other devices keep theirs.
+TEST_F(ScriptRunTest, SimFaultSetsTheNamedDevicesMisbehaviour) {
+  const ScriptResult result = Run(
+      "sim-fault mouse status-fe 2\nsim-fault pad no-answer\nsim-fault pad slow 250\nsim-fault keyboard unplug-mid 3");
+  EXPECT_TRUE(result.Passed()) << errors.str();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetSimFault mouse", "SetSimFault pad", "SetSimFault pad",
+                                                  "SetSimFault keyboard"}));
+  EXPECT_EQ(host.devices.Mouse()->Misbehaviour(), (SimMisbehaviour{.errorStatus = 2, .status = kStatusErrorFE}));
+  EXPECT_EQ(host.devices.Pad()->Misbehaviour(), (SimMisbehaviour{.answerDelayMs = 250}));
+  EXPECT_EQ(host.devices.Keyboard()->Misbehaviour(), (SimMisbehaviour{.unplugAfter = 3}));
+  EXPECT_EQ(host.devices.Headset()->Misbehaviour(), SimMisbehaviour{});
+  EXPECT_EQ(RunLine("sim-fault mouse none"), "");
+  EXPECT_EQ(host.devices.Mouse()->Misbehaviour(), SimMisbehaviour{});
 }
 
 TEST_F(ScriptRunTest, NotifyReachesTheProgramWithItsParameters) {
