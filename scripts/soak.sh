@@ -33,7 +33,11 @@ echo "soak: $program; files in $work"
 head -c 700 /dev/urandom >"$work/cwd/garbage.json"
 printf '{"ProfileName": "half", "DPI": [400, 8' >"$work/cwd/truncated.json"
 
+# AddressSanitizer keeps freed memory in quarantine, 256 MB by default, which it fills over the
+# first minutes and then churns by tens of MB: a smaller one lets resident memory show the
+# program's own growth.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+[[ "$ASAN_OPTIONS" == *quarantine_size_mb* ]] || ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=16"
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 (
   cd "$work/cwd"
@@ -98,16 +102,14 @@ EOF
 [[ -n "$badJson" ]] && fail+=("profile files that are not valid JSON:
 $badJson")
 
-# Resident memory at a sixth of the run and at its end.
+# Resident memory at a sixth of the run and at its end, each the median of the three samples
+# nearest to that moment.
 read -r early late < <(python3 - "$work/rss.csv" "$elapsed" <<'EOF'
-import csv, sys
+import csv, statistics, sys
 rows = [(int(r["seconds"]), int(r["rss_kb"])) for r in csv.DictReader(open(sys.argv[1]))]
-if not rows:
-    print("0 0")
-else:
-    at = int(sys.argv[2]) / 6
-    early = min(rows, key=lambda r: abs(r[0] - at))
-    print(early[1], rows[-1][1])
+def near(t):
+    return int(statistics.median(kb for _, kb in sorted(rows, key=lambda r: abs(r[0] - t))[:3]))
+print(f"{near(int(sys.argv[2]) / 6)} {near(rows[-1][0])}" if rows else "0 0")
 EOF
 )
 growth=$((late - early))
