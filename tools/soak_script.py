@@ -200,16 +200,17 @@ class Soak:
         p = f"{k}:"
         self.add(f"set {p}macro_Op_tab selected true")
         c = self.r.random()
-        if c < 0.2:
+        if c < 0.1:
             self.add(f"notify click {p}macro_btn_name_add")
-        elif c < 0.3:
+        elif c < 0.2:
             self.text(p + "macro_edit_macroname", self.r.choice(["fire", "a b", "Ünïcode", "x" * 40, ""]))
             self.add(f"notify click {p}macro_btn_name_edit")
-        elif c < 0.37:
+        elif c < 0.38:
+            self.index(p + "macro_name_list", 3)
             self.add(f"notify click {p}macro_btn_name_sub")
         elif c < 0.44:
             self.add(f"choose-file {self.export_file('macro')}", f"notify click {p}macro_btn_export")
-        elif c < 0.5:
+        elif c < 0.48:
             self.add(f"choose-file {self.import_file('macro')}", f"notify click {p}macro_btn_import")
         elif c < 0.8:
             # A recording: keys with real delays, sometimes a fixed delay, stopped by its button.
@@ -270,21 +271,25 @@ class Soak:
         self.wait(30, 200)
 
     def profiles(self):
+        # Deletes outnumber adds, copies and imports: a long session keeps a bounded number of
+        # profiles (and macros), so that its memory shows leaks rather than the user's data.
         p = f"{self.kind()}:"
         c = self.r.random()
         if c < 0.3:
             self.index(p + "device_profile_combo", 5)
             self.wait(100, 900)
-        elif c < 0.45:
+        elif c < 0.4:
             self.add(f"notify click {p}{self.r.choice(['device_add_btn', 'device_copy_btn'])}")
-        elif c < 0.55:
+        elif c < 0.5:
             self.add(f'set {p}device_profile_name_edit text "{self.r.choice(["FPS", "profile1", "a b", "Ω", "x" * 64, ""])}"',
                      f"notify click {p}device_profile_edit_save_btn")
-        elif c < 0.7:
+        elif c < 0.62:
             self.add(f"choose-file {self.export_file('profile')}", f"notify click {p}device_export_btn")
-        elif c < 0.85:
+        elif c < 0.7:
             self.add(f"choose-file {self.import_file('profile')}", f"notify click {p}device_import_btn")
         elif c < 0.93:
+            self.index(p + "device_profile_combo", 5)
+            self.wait(100, 900)
             self.add(f"notify click {p}device_sub_btn")
         else:
             self.add(f"notify click {p}device_reset_btn")
