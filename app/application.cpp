@@ -107,6 +107,9 @@ class AppScriptHost final : public ScriptHost {
   bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
     return demo_ && demo_->PressKey(kind, entry, down);
   }
+  bool SetSimFault(const std::string& kind, const SimMisbehaviour& fault) override {
+    return demo_ && demo_->SetFault(kind, fault);
+  }
   void Quit() override { quit_ = true; }
   bool ScreenshotWindow(const std::string& window, const std::string& path) override {
     ui::CWindowWnd* w = window == "main" ? &window_ : AuxiliaryWindow(window);

@@ -116,6 +116,34 @@ std::optional<std::vector<uint8_t>> DemoDevices::Region(std::string_view kind, s
   return std::nullopt;
 }
 
+std::optional<SimMisbehaviour> DemoDevices::FaultOf(std::string_view mode, std::optional<int> n) {
+  if (n && *n < 1) return std::nullopt;
+  const int requests = n.value_or(kSimAlways);
+  if (mode == "none") return n ? std::nullopt : std::optional<SimMisbehaviour>(SimMisbehaviour{});
+  if (mode == "no-answer") return SimMisbehaviour{.noAnswer = requests};
+  if (mode == "stale") return SimMisbehaviour{.staleAnswer = requests};
+  if (mode == "status-ff") return SimMisbehaviour{.errorStatus = requests, .status = kStatusErrorFF};
+  if (mode == "status-fe") return SimMisbehaviour{.errorStatus = requests, .status = kStatusErrorFE};
+  if (mode == "slow") return SimMisbehaviour{.answerDelayMs = n.value_or(kDefaultSlowAnswerMs)};
+  if (mode == "unplug-mid") return SimMisbehaviour{.unplugAfter = n.value_or(1)};
+  return std::nullopt;
+}
+
+SimCommandDevice* DemoDevices::DeviceOfKind(std::string_view kind) const {
+  if (kind == "mouse") return mouse_.get();
+  if (kind == "pad") return pad_.get();
+  if (kind == "headset") return headset_.get();
+  if (kind == "keyboard") return keyboard_.get();
+  return nullptr;
+}
+
+bool DemoDevices::SetFault(std::string_view kind, const SimMisbehaviour& fault) {
+  SimCommandDevice* device = DeviceOfKind(kind);
+  if (!device) return false;
+  device->SetMisbehaviour(fault);
+  return true;
+}
+
 bool DemoDevices::PressKey(std::string_view kind, size_t entry, bool down) {
   if (kind != "keyboard") return false;
   return down ? keyboard_->PressKey(entry) : keyboard_->ReleaseKey(entry);

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "sim/sim_backend.h"
+#include "sim/sim_command_device.h"
 
 namespace vantor {
 
@@ -74,6 +75,19 @@ class DemoDevices {
   // "colours" and "startlight").
   std::optional<std::vector<uint8_t>> Region(std::string_view kind, std::string_view region) const;
 
+  // The faults a device can be told to show (script line `sim-fault KIND MODE [N]`). N is how
+  // many of the next requests the fault hits (every one when omitted); for "slow" it is how many
+  // milliseconds every answer comes late (default 700: slow, yet within the program's wait
+  // of a second); for "unplug-mid" the request during which the device pulls itself out (default 1,
+  // the next). "none" ends any fault.
+  static constexpr std::array<std::string_view, 7> kFaultModes = {
+      "none", "no-answer", "stale", "status-ff", "status-fe", "slow", "unplug-mid"};
+  static constexpr int kDefaultSlowAnswerMs = 700;
+  // The misbehaviour of a mode; nullopt for an unknown mode or an N below 1.
+  static std::optional<SimMisbehaviour> FaultOf(std::string_view mode, std::optional<int> n);
+  // Replaces the device's misbehaviour, plugged or not. False for an unknown kind.
+  bool SetFault(std::string_view kind, const SimMisbehaviour& fault);
+
   // The key of key-table entry `entry` of a simulated device goes down or up (only the keyboard
   // has keys that report). False for another kind, an entry the key table does not have, or a
   // device that is not plugged.
@@ -85,6 +99,8 @@ class DemoDevices {
   std::shared_ptr<SimMousePad> pad_;
   std::shared_ptr<SimHeadset> headset_;
   std::shared_ptr<SimKeyboard> keyboard_;
+
+  SimCommandDevice* DeviceOfKind(std::string_view kind) const;
 };
 
 }  // namespace vantor

@@ -463,6 +463,30 @@ Parsed ParsePressSim(const Args& a) {
           {}};
 }
 
+Parsed ParseSimFault(const Args& a) {
+  if (!DemoDevices::IsKind(a[0])) return Malformed("unknown device kind '" + a[0] + "'; use " + KindNames());
+  if (std::find(DemoDevices::kFaultModes.begin(), DemoDevices::kFaultModes.end(), a[1]) ==
+      DemoDevices::kFaultModes.end()) {
+    std::string names;
+    for (std::string_view mode : DemoDevices::kFaultModes) names += (names.empty() ? "" : ", ") + std::string(mode);
+    return Malformed("unknown fault '" + a[1] + "'; use " + names);
+  }
+  std::optional<int> n;
+  if (a.size() > 2) {
+    uint64_t value = 0;
+    if (!ParseUnsigned(a[2], value) || value < 1 || value > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+      return Malformed("'" + a[2] + "' is not a number from 1");
+    n = static_cast<int>(value);
+  }
+  const std::optional<SimMisbehaviour> fault = DemoDevices::FaultOf(a[1], n);
+  if (!fault) return Malformed("none takes no number");
+  return {[kind = a[0], fault = *fault](ScriptHost& host) {
+            if (!host.SetSimFault(kind, fault)) return Fail("there is no simulated " + kind);
+            return StepOutcome{};
+          },
+          {}};
+}
+
 bool IsWindowName(std::string_view name) {
   return std::find(std::begin(kScriptWindows), std::end(kScriptWindows), name) != std::end(kScriptWindows);
 }
@@ -652,6 +676,7 @@ constexpr CommandRow kCommands[] = {
     {"unplug", "KIND", 1, 1, ParseUnplug},
     {"expect-sim", "KIND REGION OFFSET HEX...", 4, kAnyCount, ParseExpectSim},
     {"press-sim", "KIND ENTRY down|up", 3, 3, ParsePressSim},
+    {"sim-fault", "KIND MODE [N]", 2, 3, ParseSimFault},
     {"screenshot", "FILE [WINDOW]", 1, 2, ParseScreenshot},
     {"expect-window", "WINDOW open|enabled VALUE", 3, 3, ParseExpectWindow},
     {"close", "WINDOW", 1, 1, ParseClose},

@@ -15,6 +15,8 @@
 //   wait MS                                     the program runs MS milliseconds
 //   plug KIND / unplug KIND                     mouse | pad | headset | keyboard
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
+//   sim-fault KIND MODE [N]                     the simulated device misbehaves (none, no-answer,
+//                                               stale, status-ff, status-fe, slow, unplug-mid)
 //   press-sim KIND ENTRY down|up                the key of a simulated device's key-table entry
 //                                               ENTRY (decimal) goes down or up (keyboard)
 //   screenshot FILE [WINDOW]                    a window as PNG (main, settings, skin, about)
@@ -45,6 +47,7 @@
 #include <vector>
 
 #include "platform/input_capture.h"
+#include "sim/sim_command_device.h"
 #include "ui/ui_control.h"
 
 namespace vantor {
@@ -69,6 +72,12 @@ class ScriptHost {
   // The simulated device of that kind reports its key-table entry's key going down or up; false
   // when it could not (no such device or entry, or not plugged).
   virtual bool PressSimKey(const std::string& kind, size_t entry, bool down) = 0;
+  // The simulated device of that kind misbehaves so from now on; false when there is none.
+  virtual bool SetSimFault(const std::string& kind, const SimMisbehaviour& fault) {
+    (void)kind;
+    (void)fault;
+    return false;
+  }
   // Ends the program once the script returns.
   virtual void Quit() = 0;
   // The auxiliary windows a script names ("main", "settings", "skin", "about"): renders one to a

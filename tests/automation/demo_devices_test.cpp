@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "sim/demo.h"
 #include "sim/sim_headset.h"
@@ -206,6 +207,53 @@ TEST(DemoDevices, PressKeyReachesTheKeyboardsConsumerControl) {
   EXPECT_FALSE(demo.PressKey("mouse", 0, true));
   ASSERT_TRUE(demo.Unplug("keyboard"));
   EXPECT_FALSE(demo.PressKey("keyboard", 0, true));
+}
+
+struct FaultCase {
+  const char* mode;
+  std::optional<int> n;
+  std::optional<SimMisbehaviour> fault;  // nullopt: refused
+};
+
+TEST(DemoDevices, FaultModesMapToTheSimulatorsMisbehaviour) {
+  const FaultCase cases[] = {
+      {"none", std::nullopt, SimMisbehaviour{}},
+      {"none", 2, std::nullopt},
+      {"no-answer", 3, SimMisbehaviour{.noAnswer = 3}},
+      {"no-answer", std::nullopt, SimMisbehaviour{.noAnswer = kSimAlways}},
+      {"stale", 1, SimMisbehaviour{.staleAnswer = 1}},
+      {"status-ff", 2, SimMisbehaviour{.errorStatus = 2, .status = kStatusErrorFF}},
+      {"status-fe", std::nullopt, SimMisbehaviour{.errorStatus = kSimAlways, .status = kStatusErrorFE}},
+      {"slow", 250, SimMisbehaviour{.answerDelayMs = 250}},
+      {"slow", std::nullopt, SimMisbehaviour{.answerDelayMs = DemoDevices::kDefaultSlowAnswerMs}},
+      {"unplug-mid", 4, SimMisbehaviour{.unplugAfter = 4}},
+      {"unplug-mid", std::nullopt, SimMisbehaviour{.unplugAfter = 1}},
+      {"stale", 0, std::nullopt},
+      {"explode", 1, std::nullopt},
+  };
+  for (const FaultCase& c : cases) {
+    EXPECT_EQ(DemoDevices::FaultOf(c.mode, c.n), c.fault) << c.mode << " " << c.n.value_or(-1);
+  }
+  // Every mode a script may name is one FaultOf knows.
+  for (std::string_view mode : DemoDevices::kFaultModes) EXPECT_TRUE(DemoDevices::FaultOf(mode, std::nullopt)) << mode;
+}
+
+// A fault reaches the device's answers: a refusal for the requests it counts, and a device that
+// pulls itself out in the middle of a transfer and can be plugged back.
+TEST(DemoDevices, AFaultHitsTheDevicesNextRequests) {
+  DemoDevices demo;
+  auto channel = std::make_unique<ReportChannel>(demo.Backend());
+  const std::string path = MakeInterfacePath("sim:/keyboard0", MAKER_VENDOR_ID, kSimulatedKeyboardProductId, 1, 4);
+  ASSERT_TRUE(channel->Open(path));
+  ASSERT_TRUE(demo.SetFault("keyboard", *DemoDevices::FaultOf("status-fe", 1)));
+  EXPECT_EQ(channel->CmdCommand1C(), kResultStatusFE);
+  EXPECT_EQ(channel->CmdCommand1C(), kResultOk);
+
+  ASSERT_TRUE(demo.SetFault("keyboard", *DemoDevices::FaultOf("unplug-mid", std::nullopt)));
+  EXPECT_NE(channel->CmdCommand1C(), kResultOk);
+  EXPECT_FALSE(demo.IsPlugged("keyboard"));
+  EXPECT_TRUE(demo.Plug("keyboard"));
+  EXPECT_FALSE(demo.SetFault("receiver", SimMisbehaviour{}));
 }
 
 }  // namespace

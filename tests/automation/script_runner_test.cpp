@@ -16,7 +16,10 @@
 #include "base/clock.h"
 #include "base/message_loop.h"
 #include "controls/custom_controls.h"
+#include "sim/sim_headset.h"
+#include "sim/sim_keyboard.h"
 #include "sim/sim_mouse.h"
+#include "sim/sim_pad.h"
 #include "ui/ui.h"
 
 namespace vantor {
@@ -87,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"Wait", "wait 0", nullptr}, LineCase{"Plug", "plug mouse", nullptr},
                       LineCase{"Unplug", "unplug pad", nullptr}, LineCase{"PlugKeyboard", "plug keyboard", nullptr},
                       LineCase{"PressSim", "press-sim keyboard 127 up", nullptr},
+                      LineCase{"SimFault", "sim-fault headset status-fe 2", nullptr},
+                      LineCase{"SimFaultEveryRequest", "sim-fault pad stale", nullptr},
                       LineCase{"ExpectSimDecimal", "expect-sim mouse info 5 0c", nullptr},
                       LineCase{"ExpectSimHex", "expect-sim pad settings 0x1F 00 01Ff", nullptr},
                       LineCase{"Screenshot", "screenshot /tmp/shot.png", nullptr}, LineCase{"Quit", "quit", nullptr},
@@ -128,6 +133,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PressSimEntryNotDecimal", "press-sim keyboard 0x10 down", "entry '0x10'"},
                       LineCase{"PressSimNeitherDownNorUp", "press-sim keyboard 1 press", "'press' is neither down nor up"},
                       LineCase{"PressSimNoAction", "press-sim keyboard 1", "usage: press-sim KIND ENTRY down|up"},
+                      LineCase{"SimFaultUnknownMode", "sim-fault mouse explode", "unknown fault 'explode'; use none,"},
+                      LineCase{"SimFaultUnknownKind", "sim-fault tablet none", "unknown device kind 'tablet'"},
+                      LineCase{"SimFaultZero", "sim-fault mouse no-answer 0", "'0' is not a number from 1"},
+                      LineCase{"SimFaultNegative", "sim-fault mouse stale -2", "'-2' is not a number from 1"},
+                      LineCase{"SimFaultNoneWithANumber", "sim-fault mouse none 3", "none takes no number"},
+                      LineCase{"SimFaultNoMode", "sim-fault mouse", "usage: sim-fault KIND MODE [N]"},
                       LineCase{"SimHalfByte", "expect-sim mouse info 0 0", "'0' is not whole hex bytes"},
                       LineCase{"SimNotHex", "expect-sim mouse info 0 zz", "'zz' is not hex bytes"},
                       LineCase{"SimBadOffset", "expect-sim mouse info 0x 00", "offset '0x'"},
@@ -236,6 +247,10 @@ class FakeHost final : public ScriptHost, public ui::INotifyUI {
   bool PressSimKey(const std::string& kind, size_t entry, bool down) override {
     calls.push_back("PressSimKey " + kind + " " + std::to_string(entry) + (down ? " down" : " up"));
     return devices.PressKey(kind, entry, down);
+  }
+  bool SetSimFault(const std::string& kind, const SimMisbehaviour& fault) override {
+    calls.push_back("SetSimFault " + kind);
+    return devices.SetFault(kind, fault);
   }
   void Quit() override { calls.push_back("Quit"); }
   void QueueFileChoice(const std::string& path) override { calls.push_back("QueueFileChoice " + path); }
@@ -403,6 +418,21 @@ TEST_F(ScriptRunTest, SetRefusesWhatAUserCouldNotDo) {
   EXPECT_EQ(RunLine("set nowhere text x"), "no control named nowhere");
   EXPECT_EQ(static_cast<ui::CSliderUI*>(pm->FindControl("dpi_slider"))->GetValue(), 50);
   EXPECT_TRUE(host.notices.empty());
+}
+
+// Each line replaces the device's fault with the one it names; other devices keep theirs.
+TEST_F(ScriptRunTest, SimFaultSetsTheNamedDevicesMisbehaviour) {
+  const ScriptResult result = Run(
+      "sim-fault mouse status-fe 2\nsim-fault pad no-answer\nsim-fault pad slow 250\nsim-fault keyboard unplug-mid 3");
+  EXPECT_TRUE(result.Passed()) << errors.str();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"SetSimFault mouse", "SetSimFault pad", "SetSimFault pad",
+                                                  "SetSimFault keyboard"}));
+  EXPECT_EQ(host.devices.Mouse()->Misbehaviour(), (SimMisbehaviour{.errorStatus = 2, .status = kStatusErrorFE}));
+  EXPECT_EQ(host.devices.Pad()->Misbehaviour(), (SimMisbehaviour{.answerDelayMs = 250}));
+  EXPECT_EQ(host.devices.Keyboard()->Misbehaviour(), (SimMisbehaviour{.unplugAfter = 3}));
+  EXPECT_EQ(host.devices.Headset()->Misbehaviour(), SimMisbehaviour{});
+  EXPECT_EQ(RunLine("sim-fault mouse none"), "");
+  EXPECT_EQ(host.devices.Mouse()->Misbehaviour(), SimMisbehaviour{});
 }
 
 TEST_F(ScriptRunTest, NotifyReachesTheProgramWithItsParameters) {
