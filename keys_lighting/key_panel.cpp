@@ -143,6 +143,9 @@ void CKeySetControlUI::RefreshCombinationTexts() {
 void CKeySetControlUI::SetPanelDeviceKind(int kind) {
   deviceKind_ = kind;
   if (!function_ || kind != kKeyboardDeviceType) return;
+  // The panel's own texts speak of mouse buttons; a keyboard's page names keys instead.
+  if (ui::CControlUI* title = FindDescendant("keyset_title_label")) title->SetText("keyset_title_keyboard");
+  if (ui::CControlUI* hint = FindDescendant("keyset_default_hint_label")) hint->SetText("keyset_default_hint_keyboard");
   for (int i = 0; i < function_->GetCount(); ++i) {
     ui::CControlUI* entry = function_->GetItemAt(i);
     const int category = CategoryOf(entry);

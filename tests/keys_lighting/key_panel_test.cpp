@@ -343,6 +343,19 @@ TEST_F(KeyPanelTest, KeyboardPagesAreNotOfferedDpiAndRecoil) {
   }
 }
 
+TEST_F(KeyPanelTest, KeyboardPagesNameKeysWhereMousePagesNameButtons) {
+  OpenWithMouse();
+  ui::CControlUI* title = ui::FindControlBelowByName(Panel(), "keyset_title_label");
+  ui::CControlUI* hint = ui::FindControlBelowByName(Panel(), "keyset_default_hint_label");
+  ASSERT_TRUE(title && hint);
+  EXPECT_EQ(title->GetText().GetData(), Text("keyset_title"));
+  EXPECT_EQ(hint->GetText().GetData(), Text("keyset_default_hint"));
+  Panel()->SetPanelDeviceKind(1);
+  EXPECT_EQ(title->GetText().GetData(), Text("keyset_title_keyboard"));
+  EXPECT_EQ(hint->GetText().GetData(), Text("keyset_default_hint_keyboard"));
+  EXPECT_NE(Text("keyset_default_hint_keyboard"), Text("keyset_default_hint"));  // the texts tell the two apart
+}
+
 // --- key capture -------------------------------------------------------------------------------
 
 TEST_F(KeyPanelTest, CapturedKeysFillTheKeyFieldAndApplyLater) {
