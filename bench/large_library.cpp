@@ -37,6 +37,7 @@
 #include "profiles/profile_panel.h"
 #include "ui/ui.h"
 #include "ui/ui_window.h"
+#include "windows/message_box.h"
 
 namespace vantor {
 namespace {
@@ -220,6 +221,12 @@ class LibraryBench {
     RegisterActivateMessage();
     RegisterWindowRelayMessages();
     ui::CWindowWnd::InitDisplay();
+    // A box the program shows (macros that do not fit the mouse) is closed at once, as a user
+    // would, and counted; its building is part of what is measured.
+    SetMessageBoxObserver([this](CMsgWnd& box) {
+      ++messageBoxes;
+      box.Close(0);
+    });
     demo_.Unplug("pad");
     demo_.Unplug("headset");
     demo_.Unplug("keyboard");
@@ -233,6 +240,7 @@ class LibraryBench {
     loop_.RunUntil([] { return false; }, 1000);  // past the ready timer
   }
   ~LibraryBench() {
+    SetMessageBoxObserver(nullptr);
     window_->DestroyWindow();
     window_.reset();
     ui::CPaintManagerUI::RemoveAllImages();
@@ -249,6 +257,7 @@ class LibraryBench {
     return control ? static_cast<ui::COptionUI*>(control->GetInterface("Option")) : nullptr;
   }
   void PaintNow() { window_->GetPaintManager()->PaintNow(); }
+  int messageBoxes = 0;
 
  private:
   bool full_;
@@ -259,15 +268,17 @@ class LibraryBench {
   std::unique_ptr<CMainWnd> window_;
 };
 
+std::unique_ptr<LibraryBench> running;
+
 // One program at a time: asking for the other library ends the running one first.
 LibraryBench& Bench(bool full) {
-  static std::unique_ptr<LibraryBench> bench;
-  if (!bench || bench->Full() != full) {
-    bench.reset();
-    bench = std::make_unique<LibraryBench>(full);
+  if (!running || running->Full() != full) {
+    running.reset();
+    running = std::make_unique<LibraryBench>(full);
   }
-  return *bench;
+  return *running;
 }
+void EndBench() { running.reset(); }
 
 template <class Action>
 void MeasureMs(benchmark::State& state, Action action) {
@@ -291,10 +302,22 @@ void BM_ProfileSwitch(benchmark::State& state) {
   state.counters["profiles"] = panel->GetProfileCount();
   // Between the first and the last profile, so the whole list is walked.
   const int last = panel->GetProfileCount() - 1;
+  const int boxesBefore = bench.messageBoxes;
   MeasureMs(state, [&](int i) {
     panel->SelectProfile(i % 2 == 0 ? last : 0, false);
     bench.Page()->SwitchToSelectedProfile();
   });
+  state.counters["message_boxes"] = bench.messageBoxes - boxesBefore;
+  // Where a switch's time goes: reading every macro of the library, and that plus sending them.
+  const auto timed = [](auto step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  state.counters["read_macros_ms"] = timed([] {
+    benchmark::DoNotOptimize(ReadMacroLibraryEvents(UserDataFolder("mouse"), kMacroLibraryFile));
+  });
+  state.counters["write_macros_ms"] = timed([&] { bench.Page()->WriteMacros(); });
 }
 BENCHMARK(BM_ProfileSwitch)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -318,6 +341,7 @@ BENCHMARK(BM_OpenMacroTab)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Uni
 
 // One 2000-row macro written beside the others, as the editor's save does.
 void BM_SaveMacro(benchmark::State& state) {
+  EndBench();  // the window is not needed, and must not outlive main
   Home home;
   home.Enter();
   if (state.range(0) == 1 && !FillLibrary()) return state.SkipWithError("the library could not be made");

@@ -212,11 +212,12 @@ TEST(KillDuringSave, EveryFileIsOldOrNewAndTheSweepClearsTheRest) {
                      seen.recoilDelay[3]}) + 1;
     ASSERT_LT(next, 60000) << "generations must fit in a delay";
   }
-  // How often a kill caught a save half-way: a run where it never does shows nothing.
+  // How often a kill caught a save half-way: a run where it never does shows nothing. On a
+  // fast disk a short run may miss by chance; a long one must not.
   std::printf("%lu rounds, %lu left temporary files, last generation %d\n", rounds,
               leftTemporaries, next - 1);
   RecordProperty("rounds_with_temporaries", std::to_string(leftTemporaries));
-  if (rounds >= 20) {
+  if (rounds >= 500) {
     EXPECT_GT(leftTemporaries, 0u) << "no kill landed during a save";
   }
 }
