@@ -138,6 +138,12 @@ bool FillLibrary() {
       if (!patterns.StoreBullet(p, b, {b % 2 == 0, b % 7, true, 3 + b % 5, 90 + b})) return false;
     }
   }
+  // A user's library was saved long before the program starts, not a moment ago.
+  const auto saved = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(ApplicationDataFolderPath(), error)) {
+    if (entry.is_regular_file()) std::filesystem::last_write_time(entry.path(), saved, error);
+  }
   return true;
 }
 
