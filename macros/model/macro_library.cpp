@@ -1,10 +1,15 @@
 #include "macros/model/macro_library.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "base/debug_trace.h"
 #include "base/file_io.h"
@@ -60,6 +65,58 @@ bool IsWhiteSpace(char32_t cp) {
          cp == 0x205F || cp == 0x3000;
 }
 
+// What identifies one content of a file. Every save replaces the file whole (a new inode), and
+// an edit in place changes the modification time, so an unchanged stamp means unchanged content
+// (see ReadMacroFileEvents for the one exception and how it is avoided).
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  time_t seconds = 0;
+  long nanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
+// Every profile switch sends the whole library to the mouse; with 50 macros of 2000 rows,
+// parsing them all again took half a second. Parsed files are kept by path and stamp.
+class MacroFileCache {
+ public:
+  std::vector<MacroEvent> Read(const std::string& path) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    {
+      std::lock_guard lock(mutex_);
+      const auto found = files_.find(path);
+      if (stamp && found != files_.end() && found->second.first == *stamp) return found->second.second;
+    }
+    std::vector<MacroEvent> events = ReadMacroEvents(JsonFile::Read(path));
+    // A file written within the last seconds could be written again, in place and to the same
+    // size, without its time moving on a file system with coarse timestamps: it is kept only
+    // once it is older than that.
+    if (stamp && stamp->seconds + 2 < std::time(nullptr)) {
+      std::lock_guard lock(mutex_);
+      if (files_.size() >= kMaxFiles) files_.clear();
+      files_[path] = {*stamp, events};
+    }
+    return events;
+  }
+
+ private:
+  static constexpr size_t kMaxFiles = 4 * kMaxMacros;
+  std::mutex mutex_;
+  std::map<std::string, std::pair<FileStamp, std::vector<MacroEvent>>> files_;
+};
+
+MacroFileCache& MacroFiles() {
+  static MacroFileCache cache;
+  return cache;
+}
+
 }  // namespace
 
 std::string_view MacroLibraryFileName(std::string_view typeName) {
@@ -91,7 +148,7 @@ std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const
     if (guid.empty()) {
       // No identifier, no file.
     } else if (IsPlainFileName(guid + ".mac")) {
-      events = ReadMacroEvents(JsonFile::Read(folder + guid + ".mac"));
+      events = MacroFiles().Read(folder + guid + ".mac");
     } else {
       DebugTrace("macro library: macro identifier refused: " + guid);
     }

@@ -31,7 +31,8 @@ std::optional<std::vector<std::string>> ReadMacroNames(const std::string& path);
 // in library order; each macro's file is its "Guid" + ".mac" beside the library. A macro without
 // a text identifier, with one that is not a plain file name, or whose file is missing or
 // unreadable has none. Nothing
-// when the library cannot be read or has no "MacroInfo" array.
+// when the library cannot be read or has no "MacroInfo" array. A macro file unchanged since an
+// earlier call is not parsed again.
 std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder,
                                                                            std::string_view libraryFileName);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <utility>
 
 #include "macros/model/recoil_patterns.h"
@@ -66,6 +68,62 @@ TEST(MacroLibraryEvents, AMissingLibraryIsToldFromAnEmptyOne) {
   const auto empty = ReadMacroLibraryEvents(folder.Path(), "macro.config");
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+}
+
+// Files read before are not parsed again while they are unchanged; every kind of change must
+// still be seen, including those that keep the size or the modification time.
+TEST(MacroLibraryEvents, EveryChangeOfAMacroFileIsSeenOnTheNextRead) {
+  const auto keys = [](int button) {
+    Json::Value document = EventsDocument(4);
+    for (Json::Value& event : document["Events"]) event["Button"] = button;
+    return document;
+  };
+  const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Case {
+    const char* change;
+    std::function<void(const std::string&)> apply;
+    size_t events;
+    int button;
+  };
+  const std::vector<Case> cases = {
+      {"saved again, same size and time",
+       [&](const std::string& path) {
+         ASSERT_TRUE(JsonFile::Write(path, keys(5)));
+         fs::last_write_time(path, old);
+       },
+       4, 5},
+      {"edited in place, same size",
+       [&](const std::string& path) { WriteText(path, JsonFile::StyledText(keys(6))); }, 4, 6},
+      {"edited in place, same time",
+       [&](const std::string& path) {
+         WriteText(path, JsonFile::StyledText(EventsDocument(2)));
+         fs::last_write_time(path, old);
+       },
+       2, 4},
+      {"removed", [](const std::string& path) { fs::remove(path); }, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TempFolder folder;
+    const std::string path = folder.Path() + "m1.mac";
+    ASSERT_TRUE(JsonFile::Write(path, keys(4)));
+    fs::last_write_time(path, old);
+    ASSERT_TRUE(JsonFile::Write(folder.Path() + "macro.config",
+                                J(R"({"MacroInfo": [{"MacroName": "a", "Guid": "m1"}]})")));
+    for (int read = 0; read < 2; ++read) {
+      const auto before = ReadMacroLibraryEvents(folder.Path(), "macro.config");
+      ASSERT_TRUE(before);
+      ASSERT_EQ(before->at(0).size(), 4u);
+      EXPECT_EQ(before->at(0)[0].button, 4);
+    }
+    c.apply(path);
+    const auto after = ReadMacroLibraryEvents(folder.Path(), "macro.config");
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->at(0).size(), c.events);
+    if (c.events > 0) {
+      EXPECT_EQ(after->at(0)[0].button, c.button);
+    }
+  }
 }
 
 TEST(RecoilPatterns, FourPatternsWhateverFilesThereAre) {
