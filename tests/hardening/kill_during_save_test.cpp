@@ -183,7 +183,8 @@ TEST(KillDuringSave, EveryFileIsOldOrNewAndTheSweepClearsTheRest) {
     data.patterns.RestoreUnreadable();
     ASSERT_FALSE(data.macros.AddMacro().empty());
     ASSERT_TRUE(data.SaveAll(1));
-    for (int p = 1; p < kRecoilPatternCount; ++p) ASSERT_TRUE(data.patterns.StoreBullet(p, 0, {}));
+    // Every pattern starts below any generation the rounds write (the factory delays are larger).
+    for (int p = 0; p < kRecoilPatternCount; ++p) ASSERT_TRUE(data.patterns.StoreBullet(p, 0, {}));
   }
   Generations seen;
   ASSERT_NO_FATAL_FAILURE(CheckFiles(seen));
