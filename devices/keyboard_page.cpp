@@ -1,7 +1,5 @@
 #include "devices/keyboard_page.h"
 
-#include "devices/mouse_page.h"
-
 #include <algorithm>
 
 #include "app/device_option.h"
