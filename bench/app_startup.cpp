@@ -47,49 +47,10 @@ double ResidentMb(pid_t pid) {
 // and waits for it to end.
 Run StartProgram(int delayMs, int sampleAfterMs, int idleWindowMs = 0) {
   Run run;
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return run;
   char home[] = "/tmp/vantor-bench-XXXXXX";
   if (!mkdtemp(home)) return run;
-  const std::string screenshot = std::string(home) + "/shot.png";
-  const std::string delay = std::to_string(delayMs);
-  std::vector<std::string> env{"VANTOR_DEBUG=1", "SDL_VIDEODRIVER=offscreen", std::string("HOME=") + home,
-                               std::string("XDG_DATA_HOME=") + home, std::string("XDG_CONFIG_HOME=") + home,
-                               std::string("XDG_RUNTIME_DIR=") + home, "PATH=/usr/bin:/bin"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> args{kProgram, "--demo", "--screenshot", screenshot, "--screenshot-delay", delay};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, kProgram.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned != 0) {
-    close(pipeFds[0]);
-    return run;
-  }
-  std::string trace;
-  char buffer[4096];
-  while (run.firstFrameMs < 0) {
-    pollfd p{pipeFds[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    trace.append(buffer, static_cast<size_t>(n));
-    if (trace.find("first frame") != std::string::npos) {
-      run.firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-  }
-  if (run.firstFrameMs >= 0 && sampleAfterMs > 0) {
+  const bench_probe::FirstFrameRun started = bench_probe::RunToFirstFrame(home, delayMs, [&](pid_t pid) {
+    if (sampleAfterMs <= 0) return;
     usleep(static_cast<useconds_t>(sampleAfterMs) * 1000);
     run.residentMb = ResidentMb(pid);
     if (idleWindowMs > 0) {
@@ -97,14 +58,9 @@ Run StartProgram(int delayMs, int sampleAfterMs, int idleWindowMs = 0) {
       usleep(static_cast<useconds_t>(idleWindowMs) * 1000);
       run.idleCpuPercent = (ProcessCpuNs(pid) - before) / (idleWindowMs * 1e6) * 100.0;
     }
-  }
-  // Keep draining the trace so the program never blocks on a full pipe.
-  while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.firstFrameMs >= 0;
+  });
+  run.firstFrameMs = started.firstFrameMs;
+  run.ok = started.endedCleanly && run.firstFrameMs >= 0;
   std::string cleanup = std::string("rm -rf ") + home;
   if (std::system(cleanup.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", home);
   return run;

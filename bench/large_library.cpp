@@ -150,53 +150,8 @@ bool FillLibrary() {
 // Milliseconds from exec to the first painted frame of the program started in home; -1 when it
 // did not get there or did not end cleanly.
 double FirstFrameMs(const std::string& home) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return -1;
-  const std::string screenshot = home + "/shot.png";
-  std::vector<std::string> env{"VANTOR_DEBUG=1", "SDL_VIDEODRIVER=offscreen", "HOME=" + home,
-                               "XDG_DATA_HOME=" + home, "XDG_CONFIG_HOME=" + home,
-                               "XDG_RUNTIME_DIR=" + home, "PATH=/usr/bin:/bin"};
-  std::vector<std::string> args{bench_probe::kProgram, "--demo", "--screenshot", screenshot,
-                                "--screenshot-delay", "0"};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned =
-      posix_spawn(&pid, bench_probe::kProgram.c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeFds[1]);
-  if (spawned != 0) {
-    close(pipeFds[0]);
-    return -1;
-  }
-  double firstFrameMs = -1;
-  std::string trace;
-  char buffer[4096];
-  while (firstFrameMs < 0) {
-    pollfd p{pipeFds[0], POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) break;
-    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    trace.append(buffer, static_cast<size_t>(n));
-    if (trace.find("first frame") != std::string::npos) {
-      firstFrameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    }
-  }
-  while (read(pipeFds[0], buffer, sizeof buffer) > 0) {
-  }
-  close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? firstFrameMs : -1;
+  const bench_probe::FirstFrameRun run = bench_probe::RunToFirstFrame(home, 0);
+  return run.endedCleanly ? run.firstFrameMs : -1;
 }
 
 void BM_FirstFrame(benchmark::State& state) {
