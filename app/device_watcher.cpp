@@ -88,13 +88,7 @@ void DeviceWatcher::BindPresentInterfaces(std::stop_token stop) {
       candidateUnopened_ = true;
       continue;
     }
-    DeviceIdentity candidate;
-    candidate.vendorId = device_.Attributes().vendorId;
-    candidate.productId = device_.Attributes().productId;
-    candidate.interfaceNumber = ParseInterfaceNumber(*path);
-    candidate.collectionNumber = ParseCollectionNumber(*path);
-    candidate.usagePage = device_.Capabilities().usagePage;
-    candidate.usage = device_.Capabilities().usage;
+    DeviceIdentity candidate = device_.OpenedIdentity();
     device_.Close();
     if (auto index = BindOpenedInterface(candidate, *path, entries_)) {
       loop_.Send(mainWindow_, WM_DEVICE_ARRIVED, *index, 0, stop);

@@ -18,15 +18,7 @@ std::optional<std::vector<ConnectedDevice>> FindConnectedDevices(const std::shar
     if (!PathMayBind(*path, entries)) continue;
     // Opened as the device watcher opens candidates: read only, shared.
     if (!probe.Open(*path, true, false, true, false)) continue;
-    DeviceIdentity candidate;
-    const HidAttributes attributes = probe.Attributes();
-    const HidCapabilities caps = probe.Capabilities();
-    candidate.vendorId = attributes.vendorId;
-    candidate.productId = attributes.productId;
-    candidate.interfaceNumber = probe.InterfaceNumber();
-    candidate.collectionNumber = probe.CollectionNumber();
-    candidate.usagePage = caps.usagePage;
-    candidate.usage = caps.usage;
+    DeviceIdentity candidate = probe.OpenedIdentity();
     probe.Close();
     if (!BindOpenedInterface(candidate, *path, entries)) continue;
     if (candidate.role != InterfaceRole::Command) continue;

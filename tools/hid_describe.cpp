@@ -384,13 +384,7 @@ int List(bool demo) {
       probe.Close();
       continue;
     }
-    DeviceIdentity candidate;
-    candidate.vendorId = attributes.vendorId;
-    candidate.productId = attributes.productId;
-    candidate.interfaceNumber = probe.InterfaceNumber();
-    candidate.collectionNumber = probe.CollectionNumber();
-    candidate.usagePage = caps.usagePage;
-    candidate.usage = caps.usage;
+    DeviceIdentity candidate = probe.OpenedIdentity();
     if (auto index = BindOpenedInterface(candidate, *path, entries)) {
       std::cout << "    binds row " << *index << ": " << DeviceKindName(candidate.kind) << ", "
                 << InterfaceRoleName(candidate.role) << " interface"

@@ -216,6 +216,18 @@ uint16_t HidDevice::CollectionNumber() const {
   return collectionNumber_;
 }
 
+DeviceIdentity HidDevice::OpenedIdentity() const {
+  std::lock_guard guard(connectionLock_);
+  DeviceIdentity identity;
+  identity.vendorId = attributes_.vendorId;
+  identity.productId = attributes_.productId;
+  identity.interfaceNumber = interfaceNumber_;
+  identity.collectionNumber = collectionNumber_;
+  identity.usagePage = capabilities_.usagePage;
+  identity.usage = capabilities_.usage;
+  return identity;
+}
+
 std::string HidDevice::LastError() const {
   std::lock_guard guard(connectionLock_);
   return lastError_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "transport/device_identity.h"
 #include "transport/hid_backend.h"
 #include "transport/hid_descriptor.h"
 #include "transport/hid_types.h"
@@ -65,6 +66,9 @@ class HidDevice {
   std::vector<HidDataItem> FeatureItems() const;
   uint16_t InterfaceNumber() const;
   uint16_t CollectionNumber() const;
+  // The opened interface as a candidate for the device table: vendor, product, interface and
+  // collection numbers, usage page and usage (the rest left empty).
+  DeviceIdentity OpenedIdentity() const;
   std::string LastError() const;
   HidBackend& Backend() const { return *backend_; }
 
