@@ -126,6 +126,7 @@ std::optional<SimMisbehaviour> DemoDevices::FaultOf(std::string_view mode, std::
   if (mode == "status-fe") return SimMisbehaviour{.errorStatus = requests, .status = kStatusErrorFE};
   if (mode == "slow") return SimMisbehaviour{.answerDelayMs = n.value_or(kDefaultSlowAnswerMs)};
   if (mode == "unplug-mid") return SimMisbehaviour{.unplugAfter = n.value_or(1)};
+  if (mode == "short") return SimMisbehaviour{.wrongLength = requests};
   return std::nullopt;
 }
 

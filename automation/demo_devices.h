@@ -79,9 +79,9 @@ class DemoDevices {
   // many of the next requests the fault hits (every one when omitted); for "slow" it is how many
   // milliseconds every answer comes late (default 700: slow, yet within the program's wait
   // of a second); for "unplug-mid" the request during which the device pulls itself out (default 1,
-  // the next). "none" ends any fault.
-  static constexpr std::array<std::string_view, 7> kFaultModes = {
-      "none", "no-answer", "stale", "status-ff", "status-fe", "slow", "unplug-mid"};
+  // the next). "short" answers with 12-byte reports. "none" ends any fault.
+  static constexpr std::array<std::string_view, 8> kFaultModes = {
+      "none", "no-answer", "stale", "status-ff", "status-fe", "slow", "unplug-mid", "short"};
   static constexpr int kDefaultSlowAnswerMs = 700;
   // The misbehaviour of a mode; nullopt for an unknown mode or an N below 1.
   static std::optional<SimMisbehaviour> FaultOf(std::string_view mode, std::optional<int> n);

@@ -16,7 +16,8 @@
 //   plug KIND / unplug KIND                     mouse | pad | headset | keyboard
 //   expect-sim KIND REGION OFFSET HEX...        a simulated device's memory holds these bytes
 //   sim-fault KIND MODE [N]                     the simulated device misbehaves (none, no-answer,
-//                                               stale, status-ff, status-fe, slow, unplug-mid)
+//                                               stale, status-ff, status-fe, slow, unplug-mid,
+//                                               short)
 //   press-sim KIND ENTRY down|up                the key of a simulated device's key-table entry
 //                                               ENTRY (decimal) goes down or up (keyboard)
 //   screenshot FILE [WINDOW]                    a window as PNG (main, settings, skin, about)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -17,11 +18,18 @@ extern "C" int fdatasync(int) { return 0; }
 namespace fuzz {
 
 // A folder of this process, made once and ending in '/'; the files of one input are rewritten
-// for every input, so the folder never grows.
+// for every input, so the folder never grows. Memory-backed /dev/shm when there is one: the file
+// targets create and rename several files per input, and a disk's journal slows that tenfold.
 inline const std::string& ScratchFolder() {
   static const std::string folder = [] {
-    std::string pattern = "/tmp/vantor-fuzz-XXXXXX";
+    std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/vantor-fuzz-XXXXXX" : "/tmp/vantor-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    static std::string made;
+    made = pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     return pattern + "/";
   }();
   return folder;

@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each for a while, two at a time:
 # scripts/fuzz.sh [seconds] [target names...]. Prints each target's executions and whether it
 # crashed (with the path of the input that did); exits non-zero when any target crashed.
+# FUZZ_RUNS=N also ends a target after N executions (a campaign: FUZZ_RUNS=10000000 and 3600 s);
+# FUZZ_JOBS=N runs N targets at a time. The corpus in the build folder grows from run to run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -33,7 +35,9 @@ run_one() {
   local dirs=("$corpus")
   [[ -d "$seeds" ]] && dirs+=("$seeds")
   local status=0
-  "$target" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$artifacts" "${dirs[@]}" \
+  local runs=()
+  [[ -n "${FUZZ_RUNS:-}" ]] && runs=(-runs="$FUZZ_RUNS")
+  "$target" -max_total_time="$seconds" "${runs[@]}" -timeout=10 -artifact_prefix="$artifacts" "${dirs[@]}" \
     >"$logs/$name.log" 2>&1 || status=$?
   echo "$status" >"$logs/$name.status"
 }
@@ -42,7 +46,7 @@ running=0
 for target in "${targets[@]}"; do
   run_one "$target" &
   running=$((running + 1))
-  if [[ $running -ge 2 ]]; then
+  if [[ $running -ge ${FUZZ_JOBS:-2} ]]; then
     wait -n || true
     running=$((running - 1))
   fi

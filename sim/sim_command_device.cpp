@@ -31,15 +31,15 @@ Report StaleAnswer(const std::optional<Report>& previous) {
   return stale;
 }
 
-std::vector<SimInterface> StandardInterfaces() {
+}  // namespace
+
+std::vector<SimInterface> SimStandardInterfaces() {
   return {SimInterface{kSimBootMouseInterface, SimBootMouseDescriptor()},
           SimInterface{kSimCommandInterface, SimCommandInterfaceDescriptor()}};
 }
 
-}  // namespace
-
 SimCommandDevice::SimCommandDevice(uint16_t productId, size_t ledCount, uint16_t version)
-    : SimCommandDevice(HidAttributes{MAKER_VENDOR_ID, productId, version}, StandardInterfaces(), kSimCommandInterface,
+    : SimCommandDevice(HidAttributes{MAKER_VENDOR_ID, productId, version}, SimStandardInterfaces(), kSimCommandInterface,
                        ledCount) {}
 
 SimCommandDevice::SimCommandDevice(HidAttributes attributes, std::vector<SimInterface> interfaces,
@@ -108,7 +108,13 @@ void SimCommandDevice::OnOutputReport(uint16_t interfaceNumber, std::span<const 
       if (!behaving && Consume(misbehaviour_.staleAnswer)) {
         EmitInput(commandInterface_, StaleAnswer(previous), delay);
       }
-      EmitInput(commandInterface_, response, delay);
+      if (!behaving && Consume(misbehaviour_.wrongLength)) {
+        std::vector<uint8_t> odd(misbehaviour_.answerLength, 0);
+        std::copy_n(response.begin(), std::min(odd.size(), response.size()), odd.begin());
+        EmitInput(commandInterface_, odd, delay);
+      } else {
+        EmitInput(commandInterface_, response, delay);
+      }
     }
   }
   // Outside the model's lock: the backend closes the device's connections.

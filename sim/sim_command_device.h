@@ -31,6 +31,8 @@ inline constexpr uint16_t kProfileChangedUsage = 0x0401;
 inline constexpr int kSimAlways = -1;
 inline constexpr size_t kSimInfoBlockSize = 34;
 inline constexpr size_t kSimStatusRecordSize = 6;
+// A short answer's default length: the header, the status and four data bytes.
+inline constexpr size_t kSimShortAnswerLength = 12;
 // The request log keeps the latest this many requests (a --demo session streams LED frames for
 // hours); RequestCount() counts them all.
 inline constexpr size_t kSimRequestLogCapacity = 4096;
@@ -48,8 +50,8 @@ struct SimLedFrameRecord {
 // are n > 0 for the next n requests, kSimAlways for every one, 0 for none; the model counts them
 // down as requests arrive. Checked in this order for each request (the request is logged first):
 // startAfter, unplugAfter, noAnswer, then the answer is made (bad checksum, errorStatus, an
-// online check while outOfReach, or the command), preceded by a stale answer when staleAnswer
-// says so, both delayed by answerDelayMs.
+// online check while outOfReach, or the command) and cut to length (wrongLength), preceded by a
+// stale answer when staleAnswer says so, both delayed by answerDelayMs.
 struct SimMisbehaviour {
   // The n-th request from now is received but not answered, and the device unplugs itself (as a
   // device pulled out in the middle of a transfer). 0: never.
@@ -68,11 +70,18 @@ struct SimMisbehaviour {
   // Requests during which the device is out of the receiver's reach: an online check (0xAA)
   // among them answers byte 8 = 0; other commands are carried out as usual.
   int outOfReach = 0;
+  // Requests carried out as usual whose answer is a report of answerLength bytes (report ID
+  // included): cut short below 64, zero-padded above.
+  int wrongLength = 0;
+  size_t answerLength = kSimShortAnswerLength;
   // Requests answered as a well-behaved device would before the counts above begin, so that a
   // fault can hit one request in the middle of a sequence.
   int startAfter = 0;
   bool operator==(const SimMisbehaviour&) const = default;
 };
+
+// Interface 0 a boot mouse, interface 1 the four collections of the command interface.
+std::vector<SimInterface> SimStandardInterfaces();
 
 class SimCommandDevice : public SimDevice {
  public:

@@ -77,7 +77,11 @@ std::vector<uint8_t> SimMouse::FactoryKeyTable() {
 }
 
 SimMouse::SimMouse()
-    : SimCommandDevice(kProductId, kLedCount),
+    : SimMouse(SimStandardInterfaces()) {}
+
+SimMouse::SimMouse(std::vector<SimInterface> interfaces)
+    : SimCommandDevice(HidAttributes{MAKER_VENDOR_ID, kProductId, kSimDeviceVersion}, std::move(interfaces),
+                       kSimCommandInterface, kLedCount),
       settings_(FactorySettings()),
       keyTable_(FactoryKeyTable()),
       macros_(size_t{128} * kFactoryMacroUnits, 0),

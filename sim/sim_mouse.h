@@ -27,6 +27,9 @@ class SimMouse final : public SimCommandDevice {
 
   // A mouse as it leaves the factory.
   SimMouse();
+  // The same mouse on other interfaces (its commands on interface 1 with report ID 0x04), to
+  // show the program devices whose descriptors differ from the real one.
+  explicit SimMouse(std::vector<SimInterface> interfaces);
 
   // Factory content, for tests to compare with.
   static std::vector<uint8_t> FactorySettings();

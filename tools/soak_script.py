@@ -16,7 +16,7 @@ import random
 import sys
 
 KINDS = ["mouse", "pad", "headset", "keyboard"]
-FAULTS = ["no-answer", "stale", "status-ff", "status-fe", "slow", "unplug-mid"]
+FAULTS = ["no-answer", "stale", "status-ff", "status-fe", "slow", "unplug-mid", "short"]
 # Keys a recording or a key field gets (Linux key names).
 KEYS = ["a", "b", "c", "x", "z", "1", "5", "space", "enter", "tab", "leftshift", "leftctrl", "leftalt",
         "f5", "f12", "up", "left", "kpenter", "capslock", "volumeup", "esc"]

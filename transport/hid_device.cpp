@@ -125,8 +125,10 @@ bool HidDevice::Open(const std::string& path, bool read, bool write, bool overla
   return true;
 }
 
-bool HidDevice::ReadReport(uint32_t count, uint32_t& bytesRead, uint8_t* buffer, int timeoutMs) {
+bool HidDevice::ReadReport(uint32_t count, uint32_t& bytesRead, uint8_t* buffer, int timeoutMs,
+                           uint32_t* deviceLength) {
   bytesRead = 0;
+  if (deviceLength) *deviceLength = 0;
   std::shared_ptr<HidConnection> connection;
   std::shared_ptr<const HidCollection> collection;
   bool usesReportIds = false;
@@ -149,6 +151,7 @@ bool HidDevice::ReadReport(uint32_t count, uint32_t& bytesRead, uint8_t* buffer,
     // Every reader of an interface sees every report; keep only this collection's.
     if (!raw.empty() && collection->HasInputReportId(raw[0])) break;
   }
+  if (deviceLength) *deviceLength = static_cast<uint32_t>(raw.size());
   // Reports reach the caller at the collection's full input length.
   const size_t length = std::max<size_t>(raw.size(), collection->caps.inputReportByteLength);
   raw.resize(length, 0);

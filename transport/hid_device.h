@@ -46,8 +46,10 @@ class HidDevice {
   // One input report of this collection within timeoutMs (kInfiniteTimeout allowed). The report
   // starts with its report ID (0 when the collection has none) and is zero-padded to the input
   // report length; at most count bytes are copied. Reports of other collections of the same
-  // interface are passed over.
-  bool ReadReport(uint32_t count, uint32_t& bytesRead, uint8_t* buffer, int timeoutMs);
+  // interface are passed over. deviceLength, when given, receives the report's length before the
+  // padding (its report ID byte counted), so that a caller can tell a short report from zeros.
+  bool ReadReport(uint32_t count, uint32_t& bytesRead, uint8_t* buffer, int timeoutMs,
+                  uint32_t* deviceLength = nullptr);
   // One output report (report ID first) within timeoutMs.
   bool WriteReport(uint32_t count, uint32_t& bytesWritten, const uint8_t* buffer, int timeoutMs);
   // Fills the input items whose report ID equals report[0]; false when a value cannot be read.

@@ -107,24 +107,26 @@ int ReportChannel::ExchangeTimeout() const {
 }
 
 int ReportChannel::Transact(const uint8_t* request, size_t requestLength, uint8_t* response,
-                            size_t responseLength, uint32_t& bytesRead) {
+                            size_t responseLength, uint32_t& bytesRead, uint32_t* answerLength) {
   BusyScope busy(busy_);
   bytesRead = 0;
+  if (answerLength) *answerLength = 0;
   if (!IsOpened()) return kResultNoResponse;
   return RoundTrip(ToReport(request, requestLength), response, responseLength, bytesRead,
-                  ExchangeTimeout());
+                  answerLength, ExchangeTimeout());
 }
 
 int ReportChannel::TransactNoEcho(const uint8_t* request, size_t requestLength, uint8_t* response,
-                                  size_t responseLength, uint32_t& bytesRead) {
+                                  size_t responseLength, uint32_t& bytesRead, uint32_t* answerLength) {
   bytesRead = 0;
+  if (answerLength) *answerLength = 0;
   if (!IsOpened()) return kResultNoResponse;
   return RoundTrip(ToReport(request, requestLength), response, responseLength, bytesRead,
-                  kExchangeTimeoutMs);
+                  answerLength, kExchangeTimeoutMs);
 }
 
 int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t responseLength,
-                             uint32_t& bytesRead, int timeoutMs) {
+                             uint32_t& bytesRead, uint32_t* answerLength, int timeoutMs) {
   // Nothing else is written or read on the interface until this request has its answer: a
   // request from another thread would otherwise meet this one's answer first.
   std::lock_guard guard(ioLock_);
@@ -135,11 +137,12 @@ int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t re
   }
   Report answer{};
   uint32_t got = 0;
+  uint32_t sent = 0;
   for (;;) {
-    if (!device_.ReadReport(kReportSize, got, answer.data(), MillisecondsLeft(deadline))) {
+    if (!device_.ReadReport(kReportSize, got, answer.data(), MillisecondsLeft(deadline), &sent)) {
       return kResultNoResponse;
     }
-    if (got > 3 && answer[3] == request[3]) break;
+    if (sent > 3 && answer[3] == request[3]) break;
     // An answer of another command (one whose exchange timed out, or a device repeating an
     // earlier answer) belongs to no one: pass it over while time is left.
     if (MillisecondsLeft(deadline) == 0) return kResultNoResponse;
@@ -147,6 +150,7 @@ int ReportChannel::RoundTrip(const Report& request, uint8_t* response, size_t re
   const size_t n = std::min<size_t>(responseLength, got);
   if (response != nullptr) std::memcpy(response, answer.data(), n);
   bytesRead = static_cast<uint32_t>(n);
+  if (answerLength) *answerLength = sent;
   return kResultOk;
 }
 
@@ -157,8 +161,9 @@ bool ReportChannel::SetBulkLength(uint16_t n) {
 }
 
 int ReportChannel::Exchange1(const Report& request, Report& response, Exchange exchange,
-                             bool& sent) {
+                             bool& sent, size_t needed) {
   uint32_t bytesRead = 0;
+  uint32_t answered = 0;
   response.fill(0);
   sent = true;
   if (exchange == Exchange::NoEcho) {
@@ -172,18 +177,21 @@ int ReportChannel::Exchange1(const Report& request, Report& response, Exchange e
       sent = false;
       return kResultOk;
     }
-    return TransactNoEcho(request.data(), kReportSize, response.data(), kReportSize, bytesRead);
+    const int result = TransactNoEcho(request.data(), kReportSize, response.data(), kReportSize, bytesRead, &answered);
+    return result == kResultOk && answered < needed ? kResultNoResponse : result;
   }
-  return Transact(request.data(), kReportSize, response.data(), kReportSize, bytesRead);
+  const int result = Transact(request.data(), kReportSize, response.data(), kReportSize, bytesRead, &answered);
+  return result == kResultOk && answered < needed ? kResultNoResponse : result;
 }
 
-int ReportChannel::Single(Command command, uint8_t length, uint16_t offset, Report* response) {
+int ReportChannel::Single(Command command, uint8_t length, uint16_t offset, Report* response,
+                          size_t needed) {
   if (!IsOpened()) return kResultNoResponse;
   std::lock_guard guard(commandLock_);
   Report local{};
   Report& answer = response != nullptr ? *response : local;
   bool sent = false;
-  const int result = Exchange1(BuildRequest(command, length, offset), answer, Exchange::Echo, sent);
+  const int result = Exchange1(BuildRequest(command, length, offset), answer, Exchange::Echo, sent, needed);
   if (result != kResultOk) return result;
   return CheckResponseStatus(answer);
 }
@@ -201,7 +209,7 @@ int ReportChannel::ChunkedWrite(Command command, const uint8_t* data, size_t n, 
     const Report request = BuildRequest(command, length, offset, std::span(data + p, length));
     CommandScope scope(mutex);
     bool sent = false;
-    const int result = Exchange1(request, response, exchange, sent);
+    const int result = Exchange1(request, response, exchange, sent, kReportDataOffset);
     if (result != kResultOk) return result;
     if (!sent) continue;
     const int status = CheckResponseStatus(response);
@@ -218,7 +226,8 @@ int ReportChannel::ChunkedRead(Command command, uint8_t* output, size_t n, uint3
     const auto offset = static_cast<uint16_t>((base + p) & 0xFFFF);
     CommandScope scope(&commandLock_);
     bool sent = false;
-    const int result = Exchange1(BuildRequest(command, length, offset), response, Exchange::Echo, sent);
+    const int result =
+        Exchange1(BuildRequest(command, length, offset), response, Exchange::Echo, sent, kReportDataOffset + length);
     if (result != kResultOk) return result;
     const int status = CheckResponseStatus(response);
     if (status != kResultOk) return status;
@@ -284,9 +293,10 @@ int ReportChannel::CmdWriteRecoil(const uint8_t* data, size_t n) {
 
 int ReportChannel::CmdReadStatus(uint8_t* output, uint8_t count, uint16_t param) {
   Report response{};
-  const int result = Single(Command::ReadStatus, count, param, &response);
+  const size_t copied = std::min<size_t>(count, kChunkSize);
+  const int result = Single(Command::ReadStatus, count, param, &response, kReportDataOffset + copied);
   if (result != kResultOk) return result;
-  std::memcpy(output, response.data() + kReportDataOffset, std::min<size_t>(count, kChunkSize));
+  std::memcpy(output, response.data() + kReportDataOffset, copied);
   return kResultOk;
 }
 
@@ -298,7 +308,8 @@ int ReportChannel::CmdCommand1C() { return Single(Command::Command1C, 0, 0, null
 
 bool ReportChannel::CmdCheckOnline() {
   Report response{};
-  return Single(Command::CheckOnline, 0, 0, &response) == kResultOk && response[8] == 0xFF;
+  return Single(Command::CheckOnline, 0, 0, &response, kReportDataOffset + 1) == kResultOk &&
+         response[8] == 0xFF;
 }
 
 }  // namespace vantor

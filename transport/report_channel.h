@@ -93,12 +93,13 @@ class ReportChannel {
 
   // One exchange, busy while it runs: returns 1 (its answer read), 0 (not opened, or no answer
   // within the time-out) or -1 (write failed). The request is cut or zero-padded to 64 bytes; at
-  // most 64 bytes of the answer reach response.
+  // most 64 bytes of the answer reach response, zero-padded to 64 when the device sent fewer;
+  // answerLength, when given, receives the length the device sent.
   int Transact(const uint8_t* request, size_t requestLength, uint8_t* response,
-               size_t responseLength, uint32_t& bytesRead);
+               size_t responseLength, uint32_t& bytesRead, uint32_t* answerLength = nullptr);
   // The same without the busy flag, always with the wired time-out (the light stream's).
   int TransactNoEcho(const uint8_t* request, size_t requestLength, uint8_t* response,
-                     size_t responseLength, uint32_t& bytesRead);
+                     size_t responseLength, uint32_t& bytesRead, uint32_t* answerLength = nullptr);
 
   bool SetBulkLength(uint16_t n);
   uint16_t BulkLength() const { return bulkLength_.load(std::memory_order_relaxed); }
@@ -129,14 +130,19 @@ class ReportChannel {
  private:
   enum class LockKind { Command, Stream, None };
   enum class Exchange { Echo, NoEcho };
-  int Single(Command command, uint8_t length, uint16_t offset, Report* response);
+  // `needed` is how many bytes of an answer the caller reads (report ID, checksum, echo and
+  // status, then data): a device that answers with a shorter report is treated as one that did
+  // not answer, never read as zeros.
+  int Single(Command command, uint8_t length, uint16_t offset, Report* response,
+             size_t needed = kReportDataOffset);
   int ChunkedWrite(Command command, const uint8_t* data, size_t n, uint32_t base, size_t step,
                    LockKind lock, Exchange exchange);
   int ChunkedRead(Command command, uint8_t* output, size_t n, uint32_t base);
-  int Exchange1(const Report& request, Report& response, Exchange exchange, bool& sent);
+  int Exchange1(const Report& request, Report& response, Exchange exchange, bool& sent,
+                size_t needed);
   // Write and answer under the ioLock, within timeoutMs for both.
   int RoundTrip(const Report& request, uint8_t* response, size_t responseLength,
-                uint32_t& bytesRead, int timeoutMs);
+                uint32_t& bytesRead, uint32_t* answerLength, int timeoutMs);
   int ExchangeTimeout() const;
 
   HidDevice device_;

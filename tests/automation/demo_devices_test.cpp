@@ -228,6 +228,7 @@ TEST(DemoDevices, FaultModesMapToTheSimulatorsMisbehaviour) {
       {"slow", std::nullopt, SimMisbehaviour{.answerDelayMs = DemoDevices::kDefaultSlowAnswerMs}},
       {"unplug-mid", 4, SimMisbehaviour{.unplugAfter = 4}},
       {"unplug-mid", std::nullopt, SimMisbehaviour{.unplugAfter = 1}},
+      {"short", 5, SimMisbehaviour{.wrongLength = 5}},
       {"stale", 0, std::nullopt},
       {"explode", 1, std::nullopt},
   };

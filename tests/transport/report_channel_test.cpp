@@ -212,6 +212,47 @@ INSTANTIATE_TEST_SUITE_P(
                          kResultNoResponse}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
+// Answers the device cuts short or makes too long. A read needs its header, status and every
+// data byte it asked for; anything else needs the header and the status; a report too short to
+// echo the command is no answer at all (the exchange then times out).
+TEST_F(ChannelTest, AnswersShorterThanTheirContentAreNoResponse) {
+  struct Case {
+    size_t answerLength;
+    int read10;       // a block read of 10 bytes
+    int status4;      // a status read of 4 bytes
+    int begin;        // a command without data
+    bool online;
+  };
+  const Case cases[] = {
+      {kReportSize, kResultOk, kResultOk, kResultOk, true},
+      {200, kResultOk, kResultOk, kResultOk, true},
+      {18, kResultOk, kResultOk, kResultOk, true},
+      {17, kResultNoResponse, kResultOk, kResultOk, true},
+      {12, kResultNoResponse, kResultOk, kResultOk, true},
+      {9, kResultNoResponse, kResultNoResponse, kResultOk, true},
+      {8, kResultNoResponse, kResultNoResponse, kResultOk, false},
+      {7, kResultNoResponse, kResultNoResponse, kResultNoResponse, false},
+  };
+  mouse->SetSettingsMemory(SimMouse::FactorySettings());
+  const std::vector<uint8_t> expected = mouse->ProfileBlock(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answerLength);
+    mouse->SetMisbehaviour({.wrongLength = kSimAlways, .answerLength = c.answerLength});
+    std::vector<uint8_t> back(10, 0xEE);
+    const int read = channel->CmdReadBlock(back.data(), back.size(), 0);
+    EXPECT_EQ(read, c.read10);
+    if (read == kResultOk) EXPECT_TRUE(std::equal(back.begin(), back.end(), expected.begin()));
+    else EXPECT_EQ(back, std::vector<uint8_t>(10, 0xEE));  // nothing taken from a short answer
+    uint8_t status[4] = {};
+    EXPECT_EQ(channel->CmdReadStatus(status, 4, 0), c.status4);
+    EXPECT_EQ(channel->CmdBegin(), c.begin);
+    EXPECT_EQ(channel->CmdCheckOnline(), c.online);
+  }
+  mouse->SetMisbehaviour({.wrongLength = 1, .answerLength = 3});
+  EXPECT_EQ(channel->CmdBegin(), kResultNoResponse);  // after the exchange's 1000 ms
+  EXPECT_EQ(channel->CmdBegin(), kResultOk);
+}
+
 TEST_F(ChannelTest, StaleAnswerIsPassedOverForTheRightOne) {
   mouse->SetSettingsMemory(SimMouse::FactorySettings());
   std::vector<uint8_t> expected = mouse->ProfileBlock(0);
