@@ -198,7 +198,9 @@ class LibraryBench {
     window_->Create(kNoWindow, "bench", ui::WS_POPUP | ui::WS_VISIBLE, 0, 0, 0, 800, 572);
     loop_.RunUntil([&] { return window_->IsInitialised(); }, 5000);
     loop_.RunUntil([&] { return Page() && Page()->IsChannelOpen(); }, 5000);
-    loop_.RunUntil([] { return false; }, 1000);  // past the ready timer
+    // Past the ready timer and the macro prefetch it starts: a user's first switch comes seconds
+    // after the device is ready, not within its first second.
+    loop_.RunUntil([] { return false; }, 2500);
   }
   ~LibraryBench() {
     SetMessageBoxObserver(nullptr);
@@ -302,7 +304,7 @@ BENCHMARK(BM_OpenMacroTab)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Uni
 
 // One 2000-row macro written beside the others, as the editor's save does.
 void BM_SaveMacro(benchmark::State& state) {
-  EndBench();  // the window is not needed, and must not outlive main
+  EndBench();  // the window is not needed
   Home home;
   home.Enter();
   if (state.range(0) == 1 && !FillLibrary()) return state.SkipWithError("the library could not be made");
@@ -320,3 +322,14 @@ BENCHMARK(BM_SaveMacro)->Arg(0)->Arg(1)->UseManualTime()->Iterations(20)->Unit(b
 
 }  // namespace
 }  // namespace vantor
+
+// The window must end before main returns, whichever benchmarks a filter chose to run: static
+// destruction would otherwise tear down the toolkit under it.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  vantor::EndBench();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -609,7 +609,15 @@ void CBrevinUSBDevice::OnDeviceUsage(uint16_t usage) {
 
 void CBrevinUSBDevice::StopThreads() {
   if (events_) events_->Close();
+  macroPrefetch_.RequestStop();
   lightThread_.Stop();
+  macroPrefetch_.Stop();
+}
+
+void CBrevinUSBDevice::PrefetchMacros() {
+  if (macroPrefetch_.Running()) return;
+  macroPrefetch_.Start("macro-prefetch", [folder = UserDataFolder(), library = std::string(MacroLibraryFileName(GetTypeName()))](
+                                             std::stop_token stop) { PrefetchMacroLibrary(folder, library, stop); });
 }
 
 }  // namespace vantor

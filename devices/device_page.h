@@ -300,6 +300,9 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
  protected:
   // What the sync thread does with a usage the device sent (on the sync thread).
   virtual void OnDeviceUsage(uint16_t usage);
+  // Parses the page's macro library on a worker, so that the first profile switch, which sends
+  // every macro to the device, does not parse a large library on the UI thread.
+  void PrefetchMacros();
   // Streaming was allowed again after it had been stopped (UI thread).
   virtual void OnStreamingResumed() {}
   // One row of the key information list: the key's name and what it does now, and the tool tip
@@ -406,6 +409,7 @@ class CBrevinUSBDevice : public ui::CHorizontalLayoutUI {
   LightNameLists lightNames_;
 
   ThreadSlot lightThread_;
+  ThreadSlot macroPrefetch_;
 };
 
 }  // namespace vantor

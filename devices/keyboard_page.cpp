@@ -81,6 +81,7 @@ void CBrevinKeyboardDevice::OnDeviceReady() {
   LoadProfile();
   RefreshView();
   StartLightThread();
+  PrefetchMacros();
 }
 
 void CBrevinKeyboardDevice::OnDeviceChanged() {

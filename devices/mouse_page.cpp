@@ -193,6 +193,7 @@ void CBrevinMouseDevice::OnDeviceReady() {
   LoadProfile();
   RefreshView();
   StartLightThread();
+  PrefetchMacros();
 }
 
 void CBrevinMouseDevice::OnDeviceChanged() {

@@ -47,12 +47,15 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 pid=$!
 
 # Resident memory every 10 s; a run that takes three times its length and two minutes is hung.
-echo "seconds,rss_kb" >"$work/rss.csv"
+# rss_kb is what the limit is on; anon_kb (heap and stacks) and file_kb (mapped files such as fonts
+# and images) tell the program's own growth from pages of files it has read.
+echo "seconds,rss_kb,anon_kb,file_kb" >"$work/rss.csv"
 start=$SECONDS
 limit=$(python3 -c "print(int($minutes * 180 + 120))")
 hung=0
 while kill -0 "$pid" 2>/dev/null; do
-  rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || true)
+  rss=$(awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} /^RssFile:/ {f = $2} END {if (r) print r "," a "," f}' \
+    "/proc/$pid/status" 2>/dev/null || true)
   [[ -n "$rss" ]] && echo "$((SECONDS - start)),$rss" >>"$work/rss.csv"
   if (( SECONDS - start > limit )); then
     hung=1

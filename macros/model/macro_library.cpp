@@ -135,26 +135,50 @@ std::optional<std::vector<std::string>> ReadMacroNames(const std::string& path) 
   return names;
 }
 
-std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder,
-                                                                           std::string_view libraryFileName) {
+namespace {
+
+// The macro file of every entry of the library, in library order: empty for an entry without a
+// text identifier or with one that is not a plain file name. Nothing when the library cannot be
+// read or has no "MacroInfo" array.
+std::optional<std::vector<std::string>> MacroFilePaths(const std::string& folder, std::string_view libraryFileName) {
   const Json::Value library = JsonFile::Read(folder + std::string(libraryFileName));
   const Json::Value& list = Get(library, "MacroInfo");
   if (!list.isArray()) return std::nullopt;
-  std::vector<std::vector<MacroEvent>> macros;
-  macros.reserve(list.size());
+  std::vector<std::string> paths;
+  paths.reserve(list.size());
   for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
     const std::string guid = ReadText(Get(Get(list, i), "Guid"));
-    std::vector<MacroEvent> events;
     if (guid.empty()) {
-      // No identifier, no file.
+      paths.emplace_back();  // no identifier, no file
     } else if (IsPlainFileName(guid + ".mac")) {
-      events = MacroFiles().Read(folder + guid + ".mac");
+      paths.push_back(folder + guid + ".mac");
     } else {
       DebugTrace("macro library: macro identifier refused: " + guid);
+      paths.emplace_back();
     }
-    macros.push_back(std::move(events));
   }
+  return paths;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder,
+                                                                           std::string_view libraryFileName) {
+  const std::optional<std::vector<std::string>> paths = MacroFilePaths(folder, libraryFileName);
+  if (!paths) return std::nullopt;
+  std::vector<std::vector<MacroEvent>> macros;
+  macros.reserve(paths->size());
+  for (const std::string& path : *paths) macros.push_back(path.empty() ? std::vector<MacroEvent>{} : MacroFiles().Read(path));
   return macros;
+}
+
+void PrefetchMacroLibrary(const std::string& folder, std::string_view libraryFileName, std::stop_token stop) {
+  const std::optional<std::vector<std::string>> paths = MacroFilePaths(folder, libraryFileName);
+  if (!paths) return;
+  for (const std::string& path : *paths) {
+    if (stop.stop_requested()) return;
+    if (!path.empty()) MacroFiles().Read(path);
+  }
 }
 
 bool IsBlankMacroName(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::optional<std::vector<std::string>> ReadMacroNames(const std::string& path);
 // earlier call is not parsed again.
 std::optional<std::vector<std::vector<MacroEvent>>> ReadMacroLibraryEvents(const std::string& folder,
                                                                            std::string_view libraryFileName);
+// Parses the library's macro files ahead of need, so that the next ReadMacroLibraryEvents finds
+// them parsed (a full library takes about half a second); ends between two files once stop is
+// requested. For a worker thread.
+void PrefetchMacroLibrary(const std::string& folder, std::string_view libraryFileName, std::stop_token stop);
 
 // Whether a new macro name is empty once white space is taken off both ends. White space is
 // what a Unicode-aware iswspace calls space (tabs, line breaks, no-break and ideographic spaces,

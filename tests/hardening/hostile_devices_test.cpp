@@ -63,7 +63,8 @@ class HostileDevices : public MainWindowFixture {
     msg.pSender = sender;
     window->Notify(msg);
   }
-  // The mouse page's DPI slider of stage 1 let go at value; what the mouse then holds there.
+  // The mouse page's DPI slider of stage 1 let go at value; the mouse keeps it in byte 16 of its
+  // settings memory (profile 0).
   void MoveDpiSlider(int value) {
     ui::CControlUI* slider = PageControl(MousePage(), "DPI_slider_1");
     ASSERT_NE(slider, nullptr);
