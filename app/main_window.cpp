@@ -600,6 +600,10 @@ void CMainWnd::ToggleSkinFrame() {
 void CMainWnd::Receive(SkinChangedParam param) {
   CControlUI* root = m_pm.FindControl("root");
   if (!root) return;
+  // A background left behind keeps no decoded picture (several MB each).
+  const std::string left = backgroundPicture_;
+  backgroundPicture_ = param.useColour ? std::string() : param.image;
+  if (!left.empty() && left != backgroundPicture_) ui::CPaintManagerUI::ReleaseImage(left.c_str());
   if (param.useColour) {
     root->SetBkColor(param.colour);
     root->SetBkImage("");
@@ -615,11 +619,7 @@ void CMainWnd::Receive(SkinChangedParam param) {
 }
 
 void CMainWnd::RestoreKeptBackground() {
-  const std::string ini = ApplicationDataFolderPath() + kSkinIniFile;
-  const std::optional<SkinChangedParam> kept =
-      SkinChoiceFromIni(GetPrivateProfileString(kSkinIniSection, "FLAGS", "", ini),
-                        GetPrivateProfileString(kSkinIniSection, "IMAGE", "", ini),
-                        GetPrivateProfileString(kSkinIniSection, "COLOR", "", ini));
+  const std::optional<SkinChangedParam> kept = KeptSkinChoice(ApplicationDataFolderPath() + kSkinIniFile);
   if (!kept) return;
   // A picture of the user's that has gone or changed since leaves the layout's background.
   if (!kept->useColour && kept->image.starts_with('/') && PictureProblem(kept->image)) {

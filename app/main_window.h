@@ -185,6 +185,7 @@ class CMainWnd : public ui::WindowImplBase, public SkinChangedReceiver {
   CBrevinUSBDevice* macroCapturePage_ = nullptr;
   std::shared_ptr<FileChooser> chooser_;
   ThreadSlotTable<kMainWindowSlotCount> threads_;
+  std::string backgroundPicture_;  // the picture chosen for the background, empty for a colour
   std::unique_ptr<class DeviceWatcher> watcher_;
   std::unique_ptr<LightSynchroniser> synchroniser_;
   int lightStatus_ = 1;

@@ -363,6 +363,30 @@ class Soak:
                 self.plugs += 1
         self.wait(500, 1500)
 
+    def warm_up(self):
+        """Everything that is built once and then kept, used once: each language's texts and fonts,
+        each skin picture and colour, the auxiliary windows and each page's tabs. A long soak
+        compares memory from a sixth of its run onward; warmed up, what it sees is growth, not
+        the first use of a language a random user reached late."""
+        for language in range(16):
+            self.add("menu setwnd_menu", f"set settings:Language_combox_info select-index {language}",
+                     "close settings")
+            self.wait(300, 300)
+        self.add("menu setwnd_menu", "set settings:Language_combox_info select-index 1", "close settings")
+        for picture in range(6):
+            self.add("notify click skinbtn", f"notify click skin:skin_image_btn#{picture}", "close skin")
+            self.wait(200, 200)
+        for colour in range(10):
+            self.add("notify click skinbtn", "notify click skin:skin_color", f"notify click skin:skin_color_btn#{colour}",
+                     "close skin")
+            self.wait(100, 100)
+        self.add("notify click skinbtn", "notify click skin:skin_reset", "close skin", "menu about_menu", "close about")
+        for kind in KINDS:
+            for tab in FUNCTION_TABS:
+                self.add(f"set {kind}:{tab} selected true")
+                self.wait(100, 100)
+            self.add("notify click device_select_next")
+
     def script(self, minutes):
         actions = [(self.lighting, 14), (self.mouse_performance, 8), (self.recoil, 5), (self.key_assignment, 10),
                    (self.macro, 10), (self.headset_sound, 7), (self.system_panel, 2), (self.profiles, 10),
@@ -370,6 +394,8 @@ class Soak:
         funcs = [a for a, _ in actions]
         weights = [w for _, w in actions]
         self.wait(1500, 1500)
+        if minutes >= 10:
+            self.warm_up()
         budget = minutes * 60_000
         while self.waited_ms < budget:
             self.r.choices(funcs, weights)[0]()

@@ -1081,10 +1081,24 @@ bool CPaintManagerUI::IsFontUnderline(int id) const { return GetFontInfo(id)->un
 
 // --- pictures -----------------------------------------------------------------------------------
 
+namespace {
+
+// The cache key's path part for a file, as GetImageEx makes it.
+std::string ImageCachePath(const char* file) {
+  const char* indexed = CResourceManager::GetInstance()->GetImagePath(file);
+  return CPaintManagerUI::ResolvePath(indexed ? indexed : file);
+}
+
+// Keys are the path, then "|" and the mask for masked copies.
+bool IsKeyOf(const std::string& key, const std::string& path) {
+  return key.compare(0, path.size(), path) == 0 && (key.size() == path.size() || key[path.size()] == '|');
+}
+
+}  // namespace
+
 const TImageInfo* CPaintManagerUI::GetImageEx(const char* file, uint32_t mask, bool hasMask) {
   if (!file || !*file) return nullptr;
-  const char* indexed = CResourceManager::GetInstance()->GetImagePath(file);
-  const std::string path = ResolvePath(indexed ? indexed : file);
+  const std::string path = ImageCachePath(file);
   char maskKey[16] = "";
   if (hasMask) std::snprintf(maskKey, sizeof maskKey, "|%08X", mask);
   const std::string key = path + maskKey;
@@ -1127,6 +1141,26 @@ const TImageInfo* CPaintManagerUI::GetImageEx(const char* file, uint32_t mask, b
   auto [inserted, added] = images.emplace(key, info);
   (void)added;
   return &inserted->second;
+}
+
+void CPaintManagerUI::ReleaseImage(const char* file) {
+  if (!file || !*file) return;
+  const std::string path = ImageCachePath(file);
+  auto& images = G().images;
+  for (auto it = images.lower_bound(path); it != images.end() && it->first.compare(0, path.size(), path) == 0;) {
+    if (!IsKeyOf(it->first, path)) {
+      ++it;
+      continue;
+    }
+    if (it->second.surface) cairo_surface_destroy(it->second.surface);
+    it = images.erase(it);
+  }
+}
+
+bool CPaintManagerUI::IsImageLoaded(const char* file) {
+  if (!file || !*file) return false;
+  const auto found = G().images.find(ImageCachePath(file));
+  return found != G().images.end() && found->second.surface != nullptr;
 }
 
 void CPaintManagerUI::RemoveAllImages() {

@@ -200,6 +200,11 @@ class CPaintManagerUI {
   // Pictures, cached for the process. nullptr when the file is missing or not a PNG.
   static const TImageInfo* GetImageEx(const char* file, uint32_t mask = 0, bool hasMask = false);
   static void RemoveAllImages();
+  // Drops the file's decoded picture (every mask) and its scaled copies: for large pictures no
+  // longer on show, such as a background left behind. The next GetImageEx decodes it again; no
+  // caller keeps a TImageInfo beyond the call that got it. Whether the file is decoded now:
+  static void ReleaseImage(const char* file);
+  static bool IsImageLoaded(const char* file);
 
   // <Default name="Button" value="..."/> and <Style name="x" value="..."/> of layouts.
   void AddDefaultAttributeList(const char* controlName, const char* list, bool shared = false);

@@ -37,6 +37,12 @@ std::optional<const char*> PictureProblem(const std::string& path) {
   return std::nullopt;
 }
 
+std::optional<SkinChangedParam> KeptSkinChoice(const std::string& iniPath) {
+  return SkinChoiceFromIni(GetPrivateProfileString(kSkinIniSection, "FLAGS", "", iniPath),
+                           GetPrivateProfileString(kSkinIniSection, "IMAGE", "", iniPath),
+                           GetPrivateProfileString(kSkinIniSection, "COLOR", "", iniPath));
+}
+
 std::string BackgroundImageDescription(const std::string& image, int width, int height) {
   const ui::TImageInfo* info = ui::CPaintManagerUI::GetImageEx(image.c_str());
   if (!info) return "";
@@ -60,6 +66,9 @@ CSkinFrame::CSkinFrame(ui::WindowHandle owner, ui::CControlUI* anchor, SkinFrame
   --busy_;
   if (!created) return;
   m_pm.SetDPI(IsAcceptedDpi(services_.dpi) ? services_.dpi : 96);
+  for (ui::CControlUI* preset : m_pm.FindSubControlsByClass(m_pm.GetRoot(), "ButtonUI")) {
+    if (Is(preset->GetName(), "skin_image_btn")) presetPictures_.push_back(preset->GetBkImage().str());
+  }
   Place();
 }
 
@@ -147,6 +156,13 @@ ui::LResult CSkinFrame::HandleCustomMessage(uint32_t uMsg, ui::WParam wParam, ui
 }
 
 void CSkinFrame::OnFinalMessage(ui::WindowHandle hWnd) {
+  // The presets' pictures were decoded whole (about 5.6 MB each) for their small buttons: once
+  // the frame is gone, only the background on show needs its picture.
+  const std::optional<SkinChangedParam> kept = KeptSkinChoice(services_.iniPath);
+  const std::string onShow = !kept ? std::string(kDefaultBackground) : kept->useColour ? std::string() : kept->image;
+  for (const std::string& picture : presetPictures_) {
+    if (picture != onShow) ui::CPaintManagerUI::ReleaseImage(picture.c_str());
+  }
   ui::WindowImplBase::OnFinalMessage(hWnd);
   // A handler that is still running (waiting for a message box) deletes the frame when it ends.
   if (busy_ > 0) finished_ = true;

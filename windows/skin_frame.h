@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/ui_window.h"
 #include "windows/model/skin_settings.h"
@@ -46,10 +47,15 @@ class CSkinFrame : public ui::WindowImplBase {
   SkinFrameServices services_;
   int busy_ = 0;         // handlers running (a message box may end the window meanwhile)
   bool finished_ = false;
+  std::vector<std::string> presetPictures_;
 };
 
 // Opens the frame under anchor; while one is open, closes it instead (at most one at a time).
 void ToggleSkinFrame(ui::WindowHandle owner, ui::CControlUI* anchor, SkinFrameServices services);
+
+// The background choice "main.ini" at iniPath keeps; nothing when it keeps none (the layout's
+// own background) or the keys do not read as a choice.
+std::optional<SkinChangedParam> KeptSkinChoice(const std::string& iniPath);
 
 // The image description a window's background takes for an image choice: the picture scaled
 // evenly to fill width x height (the middle kept when the proportions differ). Empty when the

@@ -338,6 +338,34 @@ TEST_F(SkinFrameTest, EachChoiceReachesTheBackgroundAndMainIniKeepsIt) {
   EXPECT_NE(Frame(), nullptr) << "the frame stays open for more tries";
 }
 
+// The presets' pictures are decoded whole for their buttons; once the frame is gone, only the
+// picture on show as the background stays decoded, and a background left behind is dropped.
+TEST_F(SkinFrameTest, OnlyTheBackgroundOnShowKeepsItsPictureDecoded) {
+  Open();
+  ClickMain("skinbtn");
+  std::vector<std::string> presets;
+  for (int i = 0; Nth("skin_image_btn", i); ++i) presets.push_back(Nth("skin_image_btn", i)->GetUserData().str());
+  ASSERT_GE(presets.size(), 3u);
+  // As the frame's buttons do when they paint.
+  for (const std::string& picture : presets) ASSERT_NE(ui::CPaintManagerUI::GetImageEx(picture.c_str()), nullptr) << picture;
+
+  Click(Nth("skin_image_btn", 1));
+  Click(Nth("skin_image_btn", 2));
+  ClickMain("skinbtn");  // closes the frame
+  ASSERT_EQ(Frame(), nullptr);
+  for (size_t i = 0; i < presets.size(); ++i) {
+    EXPECT_EQ(ui::CPaintManagerUI::IsImageLoaded(presets[i].c_str()), i == 2) << presets[i];
+  }
+  EXPECT_EQ(RootImage(), presets[2]);
+
+  // A colour leaves no picture decoded.
+  ClickMain("skinbtn");
+  Click(Nth("skin_color", 0));
+  Click(Nth("skin_color_btn", 3));
+  ClickMain("skinbtn");
+  for (const std::string& picture : presets) EXPECT_FALSE(ui::CPaintManagerUI::IsImageLoaded(picture.c_str())) << picture;
+}
+
 TEST_F(SkinFrameTest, AnOwnPictureIsScaledEvenlyAndABadOneChangesNothing) {
   Open();
   ClickMain("skinbtn");
