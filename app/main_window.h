@@ -25,6 +25,7 @@
 #include "transport/hid_backend.h"
 #include "ui/ui_window.h"
 #include "windows/model/skin_change.h"
+#include "windows/model/skin_settings.h"
 
 namespace vantor {
 
@@ -185,7 +186,7 @@ class CMainWnd : public ui::WindowImplBase, public SkinChangedReceiver {
   CBrevinUSBDevice* macroCapturePage_ = nullptr;
   std::shared_ptr<FileChooser> chooser_;
   ThreadSlotTable<kMainWindowSlotCount> threads_;
-  std::string backgroundPicture_;  // the picture chosen for the background, empty for a colour
+  std::string backgroundPicture_ = kDefaultBackground;  // the background's picture, empty for a colour
   std::unique_ptr<class DeviceWatcher> watcher_;
   std::unique_ptr<LightSynchroniser> synchroniser_;
   int lightStatus_ = 1;
