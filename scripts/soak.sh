@@ -118,8 +118,15 @@ EOF
 growth=$((late - early))
 echo "soak: ended after ${elapsed} s, exit status $status, $failedLines script lines did not hold"
 echo "soak: RSS ${early} kB at a sixth of the run, ${late} kB at the end (growth ${growth} kB); samples in $work/rss.csv"
+# A sanitizer's allocator keeps freed memory in quarantine and its own caches, and its resident
+# memory swings by several MB between samples: the limit holds for builds without one.
+sanitizer=$(sed -n 's/^VANTOR_SANITIZE:STRING=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 if python3 -c "import sys; sys.exit(0 if $minutes >= 10 else 1)" && (( growth >= 5 * 1024 )); then
-  fail+=("resident memory grew by $growth kB")
+  if [[ -n "$sanitizer" ]]; then
+    echo "soak: memory growth not judged: $sanitizer sanitizer build (run a plain build for it)"
+  else
+    fail+=("resident memory grew by $growth kB")
+  fi
 fi
 
 if (( ${#fail[@]} )); then
